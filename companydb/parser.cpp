@@ -1,0 +1,175 @@
+#include "companydb/parser.h"
+
+namespace cdb {
+
+const QVariant* Call::find(QStringView name) const
+{
+    for (const auto& p : params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return &p.second;
+    return nullptr;
+}
+
+static void skipBlanks(const QString& t, qsizetype& pos)
+{
+    while (pos < t.size() && t[pos].isSpace())
+        ++pos;
+}
+
+static bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value)
+{
+    skipBlanks(t, pos);
+    if (pos >= t.size())
+        return false;
+    qsizetype p = pos;
+    if ((t[p] == u'N' || t[p] == u'n') && p + 1 < t.size() && t[p + 1] == u'\'')
+        ++p;
+    if (t[p] == u'\'') {
+        QString s;
+        ++p;
+        for (;;) {
+            if (p >= t.size())
+                return false; // unterminated text
+            if (t[p] == u'\'') {
+                if (p + 1 < t.size() && t[p + 1] == u'\'') {
+                    s += u'\'';
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            s += t[p++];
+        }
+        *value = s;
+        pos = p;
+        return true;
+    }
+    // NULL
+    if (t.mid(p, 4).compare(u"NULL", Qt::CaseInsensitive) == 0 && (p + 4 >= t.size() || !isNameChar(t[p + 4]))) {
+        *value = QVariant();
+        pos = p + 4;
+        return true;
+    }
+    // number: [sign] digits [. digits] [e [sign] digits]
+    qsizetype q = p;
+    if (q < t.size() && (t[q] == u'-' || t[q] == u'+'))
+        ++q;
+    qsizetype digitsStart = q;
+    while (q < t.size() && t[q].isDigit())
+        ++q;
+    qsizetype intDigits = q - digitsStart;
+    qsizetype fracDigits = 0;
+    if (q < t.size() && t[q] == u'.') {
+        ++q;
+        qsizetype f = q;
+        while (q < t.size() && t[q].isDigit())
+            ++q;
+        fracDigits = q - f;
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    if (q < t.size() && (t[q] == u'e' || t[q] == u'E')) {
+        qsizetype e = q + 1;
+        if (e < t.size() && (t[e] == u'-' || t[e] == u'+'))
+            ++e;
+        qsizetype ed = e;
+        while (e < t.size() && t[e].isDigit())
+            ++e;
+        if (e > ed)
+            q = e;
+    }
+    if (q < t.size() && isNameChar(t[q]))
+        return false; // "12abc" is no number
+    const QString num = t.mid(p, q - p);
+    bool ok = false;
+    if (fracDigits == 0 && !num.contains(u'e', Qt::CaseInsensitive)) {
+        const qlonglong v = num.toLongLong(&ok);
+        if (ok) {
+            *value = v;
+            pos = q;
+            return true;
+        }
+    }
+    const double d = num.toDouble(&ok);
+    if (!ok)
+        return false;
+    *value = d;
+    pos = q;
+    return true;
+}
+
+std::optional<Call> parseCall(const QString& t, QString* error)
+{
+    auto fail = [&](const QString& msg) -> std::optional<Call> {
+        if (error)
+            *error = msg;
+        return std::nullopt;
+    };
+    qsizetype pos = 0;
+    skipBlanks(t, pos);
+    bool exec = false;
+    for (QStringView kw : {u"EXECUTE", u"EXEC"}) {
+        if (t.mid(pos, kw.size()).compare(kw, Qt::CaseInsensitive) == 0 && pos + kw.size() < t.size()
+            && t[pos + kw.size()].isSpace()) {
+            pos += kw.size();
+            exec = true;
+            break;
+        }
+    }
+    if (!exec)
+        return fail(QStringLiteral("Instrucción no reconocida: se esperaba \"Exec\" y el nombre de un procedimiento."));
+    skipBlanks(t, pos);
+    Call call;
+    const qsizetype nameStart = pos;
+    while (pos < t.size() && (isNameChar(t[pos]) || t[pos] == u'.'))
+        ++pos;
+    call.procedure = t.mid(nameStart, pos - nameStart);
+    if (call.procedure.isEmpty())
+        return fail(QStringLiteral("Falta el nombre del procedimiento."));
+    skipBlanks(t, pos);
+    bool first = true;
+    while (pos < t.size()) {
+        if (!first) {
+            if (t[pos] != u',')
+                return fail(QStringLiteral("Texto de comando mal formado cerca de la posición %1: se esperaba una coma.").arg(pos + 1));
+            ++pos;
+            skipBlanks(t, pos);
+        }
+        if (pos >= t.size() || t[pos] != u'@')
+            return fail(QStringLiteral("Texto de comando mal formado cerca de la posición %1: se esperaba un parámetro (@nombre).").arg(pos + 1));
+        ++pos;
+        const qsizetype ns = pos;
+        while (pos < t.size() && isNameChar(t[pos]))
+            ++pos;
+        const QString name = t.mid(ns, pos - ns);
+        if (name.isEmpty())
+            return fail(QStringLiteral("Texto de comando mal formado: parámetro sin nombre."));
+        skipBlanks(t, pos);
+        if (pos >= t.size() || t[pos] != u'=')
+            return fail(QStringLiteral("Texto de comando mal formado: falta \"=\" después de @%1.").arg(name));
+        ++pos;
+        QVariant v;
+        if (!parseLiteral(t, pos, &v))
+            return fail(QStringLiteral("Valor no válido para el parámetro @%1.").arg(name));
+        if (call.has(name))
+            return fail(QStringLiteral("El parámetro @%1 aparece dos veces.").arg(name));
+        call.params.append({name, v});
+        skipBlanks(t, pos);
+        if (pos < t.size() && t[pos] == u';') { // a closing semicolon ends the text
+            ++pos;
+            skipBlanks(t, pos);
+            if (pos < t.size())
+                return fail(QStringLiteral("Solo se admite una instrucción por comando."));
+        }
+        first = false;
+    }
+    return call;
+}
+
+} // namespace cdb

@@ -1,0 +1,7 @@
+#include "companydb/procedure.h"
+
+namespace cdb {
+
+void registerTasas(Registry&) {}
+
+} // namespace cdb

@@ -1,0 +1,141 @@
+// caldora-companydb: creates company databases and runs command texts on them.
+//   caldora-companydb init [--demo] [--company NAME] [--admin-password PASS] FILE
+//   caldora-companydb exec FILE "COMMAND TEXT"
+#include "companydb/database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+static QTextStream out(stdout);
+static QTextStream err(stderr);
+
+static int usage()
+{
+    err << "Uso:\n"
+           "  caldora-companydb init [--demo] [--company NOMBRE] [--admin-password CLAVE] ARCHIVO\n"
+           "  caldora-companydb exec ARCHIVO \"TEXTO DEL COMANDO\"\n";
+    err.flush();
+    return 2;
+}
+
+static QString askPassword(const QString& prompt)
+{
+    err << prompt;
+    err.flush();
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~ECHO;
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        err << "\n";
+        err.flush();
+    }
+    return line;
+}
+
+static QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    QString s = v.toString();
+    s.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+    return s;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString verb = args.takeFirst();
+    if (verb == u"init") {
+        cdb::Database::CreateOptions opt;
+        bool passwordGiven = false;
+        QString file;
+        while (!args.isEmpty()) {
+            const QString a = args.takeFirst();
+            if (a == u"--demo")
+                opt.demo = true;
+            else if (a == u"--company" && !args.isEmpty())
+                opt.companyName = args.takeFirst();
+            else if (a == u"--admin-password" && !args.isEmpty()) {
+                opt.adminPassword = args.takeFirst();
+                passwordGiven = true;
+            } else if (!a.startsWith(u"--") && file.isEmpty())
+                file = a;
+            else
+                return usage();
+        }
+        if (file.isEmpty())
+            return usage();
+        if (opt.demo && opt.companyName == u"Mi Empresa, S.A.")
+            opt.companyName = QStringLiteral("Distribuidora La Ceiba, S.A.");
+        if (!passwordGiven) {
+            if (opt.demo) {
+                opt.adminPassword = QStringLiteral("admin");
+            } else {
+                opt.adminPassword = askPassword(QStringLiteral("Contraseña del administrador (admin): "));
+                if (opt.adminPassword.isEmpty()) {
+                    err << "La contraseña del administrador no puede quedar vacía.\n";
+                    return 1;
+                }
+            }
+        }
+        QString e;
+        if (!cdb::Database::create(file, opt, &e)) {
+            err << e << "\n";
+            return 1;
+        }
+        out << "Base de datos creada: " << file << " (" << opt.companyName << ")\n";
+        out << "Usuarios para ingresar:\n";
+        out << "  admin / " << (passwordGiven || !opt.demo ? QStringLiteral("(la contraseña indicada)") : QStringLiteral("admin"))
+            << "  Administrador del Sistema\n";
+        if (opt.demo) {
+            out << "  demo / demo      Usuario de Demostración (todo el módulo)\n";
+            out << "  mlopez / mlopez  María López (reportes y tasas de cambio)\n";
+        }
+        return 0;
+    }
+    if (verb == u"exec") {
+        if (args.size() != 2)
+            return usage();
+        QString e;
+        auto db = cdb::Database::open(args[0], &e);
+        if (!db) {
+            err << e << "\n";
+            return 1;
+        }
+        cdb::Result r;
+        if (!db->execute(args[1], &r, &e)) {
+            err << "Error: " << e << "\n";
+            return 1;
+        }
+        if (!r.columns.isEmpty()) {
+            out << r.columns.join(u'\t') << "\n";
+            for (const auto& row : r.rows) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << cell(v);
+                out << cells.join(u'\t') << "\n";
+            }
+        }
+        return 0;
+    }
+    return usage();
+}
