@@ -1,0 +1,136 @@
+#include "support/fixtures.h"
+
+#include "companydb/database.h"
+#include "core/appcontext.h"
+#include "core/dbcommand.h"
+#include "core/formats.h"
+#include "core/window.h"
+
+#include <QFile>
+#include <QTest>
+
+MsgAnswer TestMessages::message(const MessageShown& m)
+{
+    shown.push_back(m);
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (m.buttons) {
+    case MsgButtons::YesNo: return MsgAnswer::Yes;
+    default: return MsgAnswer::Ok;
+    }
+}
+
+QString TestMessages::fileName(const FileDialogRequest& r)
+{
+    fileRequests.push_back(r);
+    if (files.empty())
+        return QString();
+    const QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+QStringList TestMessages::texts() const
+{
+    QStringList l;
+    for (const auto& m : shown)
+        l << m.text;
+    return l;
+}
+
+// The demo company is made once per test program and copied for each test.
+static QString templateDatabase()
+{
+    static QTemporaryDir folder;
+    static QString path;
+    if (path.isEmpty()) {
+        path = folder.filePath(QStringLiteral("plantilla.cbdb"));
+        cdb::Database::CreateOptions o;
+        o.demo = true;
+        o.adminPassword = QStringLiteral("admin");
+        o.companyName = QStringLiteral("Distribuidora La Ceiba, S.A.");
+        QString e;
+        if (!cdb::Database::create(path, o, &e))
+            qFatal("demo database: %s", qPrintable(e));
+        cdb::Database::closeAll(); // the copy must hold everything, nothing left in a -wal file
+    }
+    return path;
+}
+
+void CompanyTest::SetUp()
+{
+    const QString source = templateDatabase();
+    dbPath = dir.filePath(QStringLiteral("empresa.cbdb"));
+    ASSERT_TRUE(QFile::copy(source, dbPath));
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    resetAppContext();
+    setProgramFolder(dir.path());
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    AppContext& c = appContext();
+    c.moduleCode = QStringLiteral("CB");
+    c.programVersion = QStringLiteral("1.0.1.315");
+    c.buildDate = QStringLiteral("20-MAR-2025");
+    c.configPath = dir.filePath(QStringLiteral("Caldo.ini"));
+    c.connectionString = connectionStringFor(dbPath);
+    c.userId = QStringLiteral("demo");
+    c.userName = QStringLiteral("Usuario de Demostración");
+    c.accountMask = QStringLiteral("#-#-##-###");
+    c.userListQuery = QStringLiteral("EXEC cdxGetUsuarios @OPCION='C'");
+    setMessageSeam(&messages);
+    DbCommand::setObserver([this](const QString& t) { commands << t; });
+    setEndProgramHandler([this] { ++programEnded; });
+}
+
+void CompanyTest::TearDown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Window*>(w)) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete w;
+        }
+    }
+    DbCommand::close();
+    DbCommand::setObserver(nullptr);
+    setMessageSeam(nullptr);
+    cdb::Database::closeAll();
+    resetAppContext();
+}
+
+cdb::Result CompanyTest::db(const QString& text)
+{
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    cdb::Result r;
+    if (!d) {
+        ADD_FAILURE() << e.toStdString();
+        return r;
+    }
+    if (!d->execute(text, &r, &e))
+        ADD_FAILURE() << e.toStdString() << " <- " << text.toStdString();
+    return r;
+}
+
+QStringList CompanyTest::takeCommands()
+{
+    QStringList c = commands;
+    commands.clear();
+    return c;
+}
+
+QWidget* findWindow(const QString& objectName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void settle(int ms)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(ms);
+    QCoreApplication::processEvents();
+}

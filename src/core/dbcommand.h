@@ -1,0 +1,66 @@
+#pragma once
+// The only way the program talks to the company database: open a connection,
+// execute command texts, read their record sets by column name, close.
+#include "companydb/result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+// The rows of one executed command, read forward. It owns its rows, so it stays
+// readable after the connection is closed. Converts to false when the command failed.
+class RecordSet {
+public:
+    RecordSet() = default;
+    explicit RecordSet(std::shared_ptr<const cdb::Result> rows) : rows_(std::move(rows)) {}
+
+    explicit operator bool() const { return rows_ != nullptr; }
+    bool eof() const { return !rows_ || row_ >= rows_->rows.size(); }
+    void moveNext() { ++row_; }
+    void close() { rows_.reset(); row_ = 0; }
+
+    // Columns are found without regard to case; a missing column reads null.
+    QVariant value(QStringView column) const;
+    bool isNull(QStringView column) const { return value(column).isNull(); }
+    QString text(QStringView column) const;        // null reads ""
+    double number(QStringView column) const;       // null reads 0
+    QDateTime dateTime(QStringView column) const;  // null reads an invalid date-time
+
+    std::size_t rowCount() const { return rows_ ? rows_->rows.size() : 0; }
+    const cdb::Result* result() const { return rows_.get(); }
+
+private:
+    std::shared_ptr<const cdb::Result> rows_;
+    std::size_t row_ = 0;
+};
+
+// A connection to one company database, as a driver gives it.
+class DbConnection {
+public:
+    virtual ~DbConnection() = default;
+    virtual bool execute(const QString& text, std::shared_ptr<cdb::Result>* rows, QString* error) = 0;
+};
+
+class DbCommand {
+public:
+    // Opens a connection with AppContext.connectionString into the slot. A failure shows
+    // the error's text in the "Error" box and returns false: the caller stops there.
+    static bool open(const QString& cursorMode = QString(), int timeoutSeconds = 0);
+    // Runs a command text on the slot's connection. A failure shows the error's text in
+    // the "Error" box and returns a record set that converts to false.
+    static RecordSet execute(const QString& text);
+    // Closes the slot's connection; harmless when the slot is empty.
+    static void close();
+
+    // open + execute + close, for the common single-command operation.
+    static RecordSet run(const QString& text);
+
+    // Every executed text passes this hook first (tests read the texts sent). Returns the previous one.
+    using Observer = std::function<void(const QString&)>;
+    static Observer setObserver(Observer observer);
+};
+
+// Chooses the driver from the data source of a connection string; exposed for the benchmarks.
+std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error);

@@ -1,0 +1,12 @@
+#pragma once
+// Process services: is another copy of the program running, start the updater.
+#include <QString>
+#include <QStringList>
+
+// Marks this copy of the program as running (the entry routine calls it once).
+void markInstanceRunning();
+// True when another copy of the same program file is running on this workstation.
+bool anotherInstanceRunning();
+
+// Starts a program detached (it is not waited for); false when it cannot be started.
+bool startDetached(const QString& program, const QStringList& arguments);

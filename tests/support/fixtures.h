@@ -1,0 +1,60 @@
+#pragma once
+// What screen and database tests share: a fresh demo company per test, the
+// message seam answered by the test, and the command texts sent.
+#include "companydb/result.h"
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <gtest/gtest.h>
+#include <vector>
+
+class TestMessages final : public MessageSeam {
+public:
+    std::deque<MsgAnswer> answers;   // answers to questions, in order; when empty the first button
+    std::deque<QString> files;       // file dialog results, in order; when empty "" (cancelled)
+    std::vector<MessageShown> shown;
+    std::vector<FileDialogRequest> fileRequests;
+
+    MsgAnswer message(const MessageShown& m) override;
+    QString fileName(const FileDialogRequest& r) override;
+
+    QStringList texts() const;
+    QString last() const { return shown.empty() ? QString() : shown.back().text; }
+    void clear() { shown.clear(); }
+};
+
+// A demo company database of our own, logged in as "demo".
+class CompanyTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a command text straight on the company database (no seam, no log); fails the test on error.
+    cdb::Result db(const QString& text);
+    // The texts sent through the command layer since the last call, then forgets them.
+    QStringList takeCommands();
+
+    QTemporaryDir dir;
+    QString dbPath;
+    TestMessages messages;
+    QStringList commands;
+    int programEnded = 0;
+};
+
+// A top-level window of the program by its name, or null.
+QWidget* findWindow(const QString& objectName);
+
+template <class T>
+T* child(QWidget* window, const char* name)
+{
+    T* w = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    EXPECT_NE(w, nullptr) << "no control " << name;
+    return w;
+}
+
+// Lets posted events (activation, deferred focus) run.
+void settle(int ms = 0);
