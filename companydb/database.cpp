@@ -441,6 +441,12 @@ bool Database::execute(const QString& text, Result* result, QString* error)
     return d->run(text, result, error);
 }
 
+bool Database::sql(const QString& statement, Result* result, QString* error)
+{
+    Call none;
+    return d->transaction(Access::Write, [&](Ctx& c) { return c.query(statement); }, none, result, error);
+}
+
 bool Database::create(const QString& path, const CreateOptions& options, QString* error)
 {
     if (QFileInfo::exists(path)) {

@@ -32,6 +32,10 @@ public:
     // nothing the failed call wrote is kept.
     bool execute(const QString& text, Result* result, QString* error);
 
+    // Runs one plain SQL query as written, outside any procedure: for tests and maintenance
+    // only, never for command texts that carry values.
+    bool sql(const QString& statement, Result* result, QString* error);
+
     QString path() const;
     ~Database();
 

@@ -1,1 +1,16 @@
-int main(){}
+// Caldora Bancos: the bank-accounts module of the Caldora suite.
+#include "app/screens.h"
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Caldora Bancos"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Caldora Bancos ®"));
+    registerScreens();
+    // The command line as one text: the words after the program name, joined by single blanks.
+    startProgram(QApplication::arguments().mid(1).join(u' '));
+    return app.exec();
+}

@@ -113,6 +113,16 @@ cdb::Result CompanyTest::db(const QString& text)
     return r;
 }
 
+cdb::Result CompanyTest::sql(const QString& statement)
+{
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    cdb::Result r;
+    if (!d || !d->sql(statement, &r, &e))
+        ADD_FAILURE() << e.toStdString() << " <- " << statement.toStdString();
+    return r;
+}
+
 QStringList CompanyTest::takeCommands()
 {
     QStringList c = commands;

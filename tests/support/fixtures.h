@@ -37,6 +37,8 @@ protected:
     cdb::Result db(const QString& text);
     // The texts sent through the command layer since the last call, then forgets them.
     QStringList takeCommands();
+    // Plain SQL on the company database, to look at what a screen wrote.
+    cdb::Result sql(const QString& statement);
 
     QTemporaryDir dir;
     QString dbPath;

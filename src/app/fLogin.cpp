@@ -1,0 +1,198 @@
+#include "app/fLogin.h"
+#include "app/frmCat_Conexiones.h"
+#include "app/frmMenu.h"
+#include "app/startup.h"
+
+#include "core/appcontext.h"
+#include "core/dbcommand.h"
+#include "core/fieldrules.h"
+#include "core/messages.h"
+#include "core/values.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+fLogin::fLogin(QWidget* parent) : Window(parent)
+{
+    setObjectName(QStringLiteral("fLogin"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(24, 18, 24, 18);
+    v->setSpacing(12);
+
+    Modulo = new QLabel(QStringLiteral("Caldora Bancos ®"), this);
+    Modulo->setObjectName(QStringLiteral("Modulo"));
+    Modulo->setAlignment(Qt::AlignCenter);
+    QFont big = Modulo->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    Modulo->setFont(big);
+    v->addWidget(Modulo);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tUsuario = new QLineEdit(this);
+    tUsuario->setObjectName(QStringLiteral("tUsuario"));
+    tUsuario->setMaxLength(20);
+    tClave = new QLineEdit(this);
+    tClave->setObjectName(QStringLiteral("tClave"));
+    tClave->setMaxLength(20);
+    tClave->setEchoMode(QLineEdit::Password);
+    IdConexion = new QComboBox(this);
+    IdConexion->setObjectName(QStringLiteral("IdConexion"));
+    IdConexion->setMinimumWidth(260);
+    form->addRow(QStringLiteral("Usuario:"), tUsuario);
+    form->addRow(QStringLiteral("Contraseña:"), tClave);
+    form->addRow(QStringLiteral("Empresa:"), IdConexion);
+    v->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    cLogIn = new QPushButton(QStringLiteral("Ingresar"), this);
+    cLogIn->setObjectName(QStringLiteral("cLogIn"));
+    cLogIn->setDefault(false);
+    cLogIn->setAutoDefault(false);
+    cEmpresas = new QPushButton(QStringLiteral("Administrar Empresas"), this);
+    cEmpresas->setObjectName(QStringLiteral("cEmpresas"));
+    cEmpresas->setAutoDefault(false);
+    cSalir = new QPushButton(QStringLiteral("Salir"), this);
+    cSalir->setObjectName(QStringLiteral("cSalir"));
+    cSalir->setAutoDefault(false);
+    buttons->addWidget(cLogIn);
+    buttons->addWidget(cEmpresas);
+    buttons->addStretch();
+    buttons->addWidget(cSalir);
+    v->addLayout(buttons);
+
+    for (QLineEdit* f : {tUsuario, tClave}) {
+        useLowerCaseKeys(f);
+        selectAllOnEntry(f);
+    }
+    useEnterEscNavigation(this);
+
+    connect(cLogIn, &QPushButton::clicked, this, &fLogin::logIn);
+    connect(cEmpresas, &QPushButton::clicked, this, &fLogin::openCompanies);
+    connect(cSalir, &QPushButton::clicked, this, [] { endProgram(); });
+
+    // a fixed-size tool window without a task-bar button
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    CargarConexiones();
+    appContext().mustChangePassword = false;
+}
+
+void fLogin::CargarConexiones()
+{
+    AppContext& c = appContext();
+    c.configPath = QDir(programFolder()).filePath(QStringLiteral("Caldo.ini"));
+    entries_ = readCompanyEntries(c.configPath);
+    IdConexion->clear();
+    for (const CompanyEntry& e : entries_)
+        IdConexion->addItem(e.name);
+    IdConexion->setCurrentIndex(entries_.isEmpty() ? -1 : 0);
+}
+
+CompanyEntry fLogin::selectedEntry() const
+{
+    const int i = IdConexion->currentIndex();
+    return i >= 0 && i < entries_.size() ? entries_[i] : CompanyEntry{};
+}
+
+// The command-line login runs again whenever the user brings the window back to the
+// front, but not on the return from the message box that a refused attempt showed.
+bool fLogin::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowDeactivate && !inLogin_)
+        autoArmed_ = true;
+    return Window::event(e);
+}
+
+void fLogin::onActivation()
+{
+    const AppContext& c = appContext();
+    if (!c.autoLogin || inLogin_ || !autoArmed_)
+        return;
+    autoArmed_ = false;
+    tUsuario->setText(c.argUser);
+    tClave->setText(c.argPassword);
+    bool ok = false;
+    const int position = c.argCompany.toInt(&ok);
+    IdConexion->setCurrentIndex(ok && position >= 0 && position < IdConexion->count() ? position : -1);
+    logIn();
+}
+
+void fLogin::logIn()
+{
+    if (inLogin_)
+        return;
+    inLogin_ = true;
+    if (tUsuario->text().isEmpty()) {
+        showError(QStringLiteral("Ingrese codigo de usuario"));
+        tUsuario->setFocus();
+    } else if (tClave->text().isEmpty()) {
+        showError(QStringLiteral("Ingrese su contraseña"));
+        tUsuario->setFocus();
+    } else if (toNumber(selectedEntry().webService) != 0) {
+        showError(QStringLiteral("No implementado"));
+    } else {
+        authenticate();
+    }
+    inLogin_ = false;
+}
+
+void fLogin::authenticate()
+{
+    AppContext& c = appContext();
+    const CompanyEntry entry = selectedEntry();
+    c.connectionString = connectionStringFor(entry.server);
+    if (!DbCommand::open(QStringLiteral("S"), 10))
+        return;
+    RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxGetUsuarios @Opcion='03', @IdUsuario=") + sqlText(tUsuario->text())
+                                      + QStringLiteral(", @Contrasena=") + sqlText(tClave->text()) + QStringLiteral(", @Modulo=")
+                                      + sqlText(c.moduleCode));
+    if (!rs) {
+        DbCommand::close();
+        return;
+    }
+    const QString refusal = rs.text(u"Error");
+    if (!refusal.isEmpty()) {
+        showError(refusal);
+        rs.close();
+        DbCommand::close();
+        return;
+    }
+    c.userName = rs.text(u"Usuario");
+    if (!menu_)
+        menu_ = new frmMenu; // its first use loads the option groups
+    menu_->setPanel(1, rs.text(u"Usuario"));
+    c.userId = tUsuario->text();
+    menu_->setPanel(2, entry.name);
+    c.server = entry.server;
+    c.companyName = entry.name;
+    if (!rs.isNull(u"ResetPassword") && rs.number(u"ResetPassword") == 1)
+        c.mustChangePassword = true;
+    rs.close();
+    DbCommand::close();
+
+    loadCompanySettings();
+    if (!versionCheck(tUsuario->text(), tClave->text(), IdConexion->currentIndex()))
+        return;
+    menu_->setPanel(1, c.userName);
+    menu_->setPanel(2, entry.name);
+    menu_->setPanel(3, c.programVersion);
+    menu_->show();
+    menu_->activateWindow();
+    close();
+}
+
+void fLogin::openCompanies()
+{
+    auto* list = new frmCat_Conexiones(this);
+    openChild(this, list);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The companies this workstation offers at login: add, change, delete, reorder.
+// Nothing is written until the list closes, and only when something changed.
+#include "core/inifile.h"
+#include "core/window.h"
+
+class DataGrid;
+class QToolBar;
+class fLogin;
+
+class frmCat_Conexiones : public Window {
+    Q_OBJECT
+public:
+    explicit frmCat_Conexiones(fLogin* login);
+
+    QToolBar* Toolbar1;
+    DataGrid* vsData;
+    bool changed() const { return changed_; }
+
+    // Called by the detail window's "Grabar".
+    void applyDetail(const QString& mode, int row, const CompanyEntry& entry, const QString& number);
+
+    // Runs a tool-bar button by its key (N, M, E, U, B, S).
+    void runKey(const QString& key);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void load();
+    void renumber();
+    void move(int delta);
+    CompanyEntry rowEntry(int row) const;
+    fLogin* login_;
+    bool changed_ = false;
+};

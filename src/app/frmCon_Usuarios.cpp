@@ -1,0 +1,60 @@
+#include "app/frmCon_Usuarios.h"
+
+#include "core/appcontext.h"
+#include "core/dbcommand.h"
+#include "core/grid.h"
+#include "core/values.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+frmCon_Usuarios::frmCon_Usuarios(QWidget* parent) : Window(parent)
+{
+    setObjectName(QStringLiteral("frmCon_Usuarios"));
+    setWindowTitle(QStringLiteral("Consulta de Usuarios"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    vsData = new DataGrid(this);
+    vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->setHeaders({QString(), QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+    vsData->setFixedSize(440, 300);
+    v->addWidget(vsData);
+    makeFixedDialog();
+    connect(vsData, &DataGrid::rowActivated, this, &frmCon_Usuarios::pick);
+    connect(vsData, &DataGrid::keyPressed, this, [this](int key) {
+        if (key == Qt::Key_Escape)
+            close();
+    });
+}
+
+void frmCon_Usuarios::onActivation()
+{
+    AppContext& c = appContext();
+    vsData->clearData();
+    if (DbCommand::open()) {
+        RecordSet rs = DbCommand::execute(c.userListQuery);
+        std::vector<QVariantList> rows;
+        for (; !rs.eof(); rs.moveNext())
+            rows.push_back({rs.text(u"IdUsuario"), rs.text(u"Nombre")});
+        vsData->addRows(std::move(rows));
+        rs.close();
+        DbCommand::close();
+    }
+    vsData->fitColumns();
+    if (!c.userListQuerySaved.isEmpty())
+        c.userListQuery = c.userListQuerySaved;
+}
+
+void frmCon_Usuarios::pick(int row)
+{
+    if (row < 1 || vsData->dataRows() < 1)
+        return;
+    DbCommand::run(appContext().accessGrantCommand + QStringLiteral(" , @IDUSUARIO=") + sqlText(vsData->text(row, 1)));
+    close();
+}
+
+void frmCon_Usuarios::closeEvent(QCloseEvent* e)
+{
+    setReturnTo(appContext().returnWindow2);
+    Window::closeEvent(e);
+}

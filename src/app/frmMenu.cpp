@@ -1,0 +1,296 @@
+#include "app/frmMenu.h"
+#include "app/access.h"
+#include "app/frmSys_Password.h"
+
+#include "core/appcontext.h"
+#include "core/dbcommand.h"
+#include "core/fieldrules.h"
+#include "core/values.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Role { IdRole = Qt::UserRole, MenuRole = Qt::UserRole + 1 };
+
+QTreeWidget* makeList(QWidget* parent, const char* name)
+{
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setColumnCount(1);
+    l->setHeaderHidden(true);
+    l->setRootIsDecorated(false);
+    l->setUniformRowHeights(true);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    return l;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+} // namespace
+
+frmMenu::frmMenu(QWidget* parent) : Window(parent)
+{
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(QStringLiteral("Caldora Bancos ®"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* grid = new QGridLayout;
+    lvMenu = makeList(this, "lvMenu");
+    lvOpciones = makeList(this, "lvOpciones");
+    Consulta = new QLineEdit(this);
+    Consulta->setObjectName(QStringLiteral("Consulta"));
+    Consulta->setToolTip(QStringLiteral("Ingrese su consulta y presione Enter"));
+    Consulta->setPlaceholderText(QStringLiteral("Buscar opción..."));
+    Consulta->setClearButtonEnabled(true);
+    selectAllOnEntry(Consulta);
+    pLogo = new QLabel(this);
+    pLogo->setObjectName(QStringLiteral("pLogo"));
+    pLogo->setFixedSize(170, 130);
+    pLogo->setAlignment(Qt::AlignCenter);
+
+    lvMenu->setFixedWidth(220);
+    lvOpciones->setMinimumSize(340, 300);
+    grid->addWidget(heading(QStringLiteral("MENU"), this), 0, 0);
+    grid->addWidget(lvMenu, 1, 0, 2, 1);
+    grid->addWidget(pLogo, 3, 0, Qt::AlignCenter);
+    grid->addWidget(heading(QStringLiteral("OPCIONES"), this), 0, 1);
+    grid->addWidget(Consulta, 1, 1);
+    grid->addWidget(lvOpciones, 2, 1, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    SBMain = new QStatusBar(this);
+    SBMain->setObjectName(QStringLiteral("SBMain"));
+    SBMain->setSizeGripEnabled(false);
+    const QStringList designTexts{QStringLiteral("Usuario"), QStringLiteral("Base de Datos"), QStringLiteral("Version del Modulo"),
+                                  QString(), QString()};
+    for (int i = 0; i < 5; ++i) {
+        auto* p = new QLabel(designTexts[i], SBMain);
+        p->setObjectName(QStringLiteral("SBMain%1").arg(i + 1));
+        p->setContentsMargins(6, 0, 6, 0);
+        panels_ << p;
+        SBMain->addPermanentWidget(p, i < 2 ? 1 : 0);
+    }
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(this);
+    body->setLayout(grid);
+    grid->setContentsMargins(12, 12, 12, 8);
+    v->addWidget(body);
+    v->addWidget(SBMain);
+
+    mnMain = new QMenu(QStringLiteral("Opciones"), this);
+    mnMain->setObjectName(QStringLiteral("mnMain(0)"));
+    mnFavAdd = mnMain->addAction(QStringLiteral("Agregar a Favoritos"));
+    mnFavAdd->setObjectName(QStringLiteral("mnFav(0)"));
+    mnFavRemove = mnMain->addAction(QStringLiteral("Eliminar de Favoritos"));
+    mnFavRemove->setObjectName(QStringLiteral("mnFav(1)"));
+    connect(mnFavAdd, &QAction::triggered, this, &frmMenu::addFavourite);
+    connect(mnFavRemove, &QAction::triggered, this, &frmMenu::removeFavourite);
+
+    // fixed border, no maximise box
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(660, 470);
+    setFixedSize(size());
+
+    connect(lvMenu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            loadOptions(item->data(0, IdRole).toString());
+    });
+    lvOpciones->viewport()->installEventFilter(this);
+    connect(Consulta, &QLineEdit::returnPressed, this, &frmMenu::search);
+
+    // the status bar keeps its date and time current
+    auto* clock = new QTimer(this);
+    auto tick = [this] {
+        setPanel(4, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        setPanel(5, QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
+    };
+    connect(clock, &QTimer::timeout, this, tick);
+    tick();
+    clock->start(1000);
+
+    loadGroups();
+}
+
+void frmMenu::setPanel(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= panels_.size())
+        panels_[panel - 1]->setText(text);
+}
+
+QString frmMenu::panel(int panel) const { return panel >= 1 && panel <= panels_.size() ? panels_[panel - 1]->text() : QString(); }
+
+void frmMenu::onActivation()
+{
+    const AppContext& c = appContext();
+    pLogo->setPixmap(c.logo(c.logoIndex));
+}
+
+void frmMenu::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    endProgram();
+}
+
+void frmMenu::loadGroups()
+{
+    lvMenu->clear();
+    if (DbCommand::open()) {
+        RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxGetMenu @Opcion = 'A', @IdModulo = 'CB'"));
+        for (; !rs.eof(); rs.moveNext()) {
+            auto* item = new QTreeWidgetItem(lvMenu, {rs.text(u"Nombre")});
+            item->setData(0, IdRole, rs.text(u"IdMenu"));
+        }
+        DbCommand::close();
+    }
+    auto* fav = new QTreeWidgetItem(lvMenu, {QStringLiteral("Favoritos")});
+    fav->setData(0, IdRole, QStringLiteral("FV"));
+}
+
+void frmMenu::addOptionRow(const QString& idTabla, const QString& idMenu, const QString& name)
+{
+    auto* item = new QTreeWidgetItem(lvOpciones, {name});
+    item->setData(0, IdRole, idTabla);
+    item->setData(0, MenuRole, idMenu);
+}
+
+void frmMenu::loadOptions(const QString& group)
+{
+    lvOpciones->clear();
+    if (DbCommand::open()) {
+        RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxGetMenu @Opcion = 'B', @IdPadre = ") + sqlText(group)
+                                          + QStringLiteral(", @IdUsuario=") + sqlText(appContext().userId)
+                                          + QStringLiteral(", @IdModulo = 'CB'"));
+        for (; !rs.eof(); rs.moveNext())
+            addOptionRow(rs.text(u"IdTabla"), rs.text(u"IdMenu"), rs.text(u"Nombre"));
+        DbCommand::close();
+    }
+    if (group == u"BA")
+        addOptionRow(QStringLiteral("0"), QStringLiteral("ZZZ"), QStringLiteral("Cambiar Clave de Acceso"));
+}
+
+void frmMenu::search()
+{
+    lvOpciones->clear();
+    if (!DbCommand::open())
+        return;
+    RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxGetMenu @Opcion = 'C', @Consulta = ") + sqlText(Consulta->text())
+                                      + QStringLiteral(", @IdModulo = ") + sqlText(appContext().moduleCode));
+    for (; !rs.eof(); rs.moveNext())
+        addOptionRow(rs.text(u"IdTabla"), rs.text(u"IdMenu"), rs.text(u"Nombre"));
+    DbCommand::close();
+}
+
+QString frmMenu::currentGroup() const
+{
+    QTreeWidgetItem* g = lvMenu->currentItem();
+    return g ? g->data(0, IdRole).toString() : QString();
+}
+
+bool frmMenu::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lvOpciones->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QPoint at = m->position().toPoint();
+        const Qt::MouseButton button = m->button();
+        // after the list has selected the row under the pointer
+        QTimer::singleShot(0, this, [this, button, at] { optionClicked(button, at); });
+    }
+    return Window::eventFilter(watched, e);
+}
+
+void frmMenu::optionClicked(Qt::MouseButton button, const QPoint& at)
+{
+    if (lvOpciones->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* item = lvOpciones->currentItem();
+    if (!item)
+        return;
+    if (button == Qt::RightButton) {
+        const bool favourites = currentGroup() == u"FV";
+        mnFavAdd->setEnabled(!favourites);
+        mnFavRemove->setEnabled(favourites);
+        mnMain->popup(lvOpciones->viewport()->mapToGlobal(at));
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    const QString code = item->data(0, MenuRole).toString();
+    const bool granted = checkAccess(code, appContext().userId, false, QString());
+    if (!granted && code != u"ZZZ")
+        return;
+    openOption(code);
+}
+
+QHash<QString, frmMenu::Opener>& frmMenu::screens()
+{
+    static QHash<QString, Opener> table = [] {
+        QHash<QString, Opener> t;
+        t.insert(QStringLiteral("ZZZ"), [] { return static_cast<Window*>(new frmSys_Password); });
+        return t;
+    }();
+    return table;
+}
+
+void frmMenu::openOption(const QString& code)
+{
+    hide();
+    const auto it = screens().constFind(code);
+    Window* screen = it != screens().cend() ? (*it)() : nullptr;
+    if (!screen) {
+        show(); // nothing to open for this code
+        activateWindow();
+        return;
+    }
+    // Every screen of the menu shows the menu again when it closes.
+    connect(screen, &Window::closed, this, [this] {
+        if (programEnding())
+            return;
+        returnToWindow(this);
+    });
+    if (!screen->isVisible())
+        screen->show();
+    screen->activateWindow();
+}
+
+void frmMenu::addFavourite()
+{
+    QTreeWidgetItem* item = lvOpciones->currentItem();
+    if (!item || !DbCommand::open())
+        return;
+    DbCommand::execute(QStringLiteral("Exec cdxSetMenu @Opcion='A', @IdUsuario=") + sqlText(appContext().userId) + QStringLiteral(", @IdTabla=")
+                       + sqlKey(item->data(0, IdRole).toString()));
+    DbCommand::close();
+}
+
+void frmMenu::removeFavourite()
+{
+    QTreeWidgetItem* item = lvOpciones->currentItem();
+    if (!item)
+        return;
+    const QString id = item->data(0, IdRole).toString();
+    delete item;
+    if (!DbCommand::open())
+        return;
+    DbCommand::execute(QStringLiteral("Exec cdxSetMenu @Opcion='B', @IdTabla=") + sqlKey(id));
+    DbCommand::close();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Puts every screen of the program into the main menu's dispatch table.
+void registerScreens();
