@@ -1,7 +1,76 @@
+// Chart of accounts and currencies, as the bank screens read them.
 #include "companydb/procedure.h"
 
 namespace cdb {
 
-void registerContabilidad(Registry&) {}
+namespace {
+
+// A LIKE pattern that matches the text anywhere, with the LIKE wildcards taken literally.
+QString containsPattern(QString text)
+{
+    text = text.toLower();
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return QStringLiteral("%") + text + QStringLiteral("%");
+}
+
+// The accounts whose code or name holds the filter text (any case). A code may be typed with its
+// separators: they are dropped for the comparison with the code.
+Result accounts(Ctx& c, const QString& condition)
+{
+    const QString filter = c.text(u"Cuenta").trimmed();
+    QString code = filter;
+    code.remove(u'-').remove(u'.').remove(u' ');
+    return c.query(QStringLiteral("SELECT IdCuenta, Cuenta, TipoCuenta FROM ContaCuentas WHERE Activa = 'S' ") + condition
+                       + QStringLiteral(" AND (LOWER(IdCuenta) LIKE ? ESCAPE '\\' OR LOWER(Cuenta) LIKE ? ESCAPE '\\') ORDER BY IdCuenta"),
+                   {containsPattern(code.isEmpty() ? filter : code), containsPattern(filter)});
+}
+
+// Detail accounts, for the ledger accounts of a bank account.
+Result detailAccounts(Ctx& c) { return accounts(c, QStringLiteral("AND TipoCuenta = 'D'")); }
+// Detail accounts, for journal lines.
+Result journalAccounts(Ctx& c) { return accounts(c, QStringLiteral("AND TipoCuenta = 'D'")); }
+// The whole chart, group accounts included.
+Result wholeChart(Ctx& c) { return accounts(c, QString()); }
+
+// One account by its code, of any kind, with the flags a journal line needs.
+Result oneAccount(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion FROM ContaCuentas "
+                                  "WHERE IdCuenta = ? AND Activa = 'S'"),
+                   {c.text(u"IdCuenta").trimmed()});
+}
+
+// One detail account by its code: no row for an unknown code or a group account.
+Result oneDetailAccount(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT IdCuenta, Cuenta, TipoCuenta FROM ContaCuentas WHERE IdCuenta = ? AND Activa = 'S' AND TipoCuenta = 'D'"),
+                   {c.text(u"IdCuenta").trimmed()});
+}
+
+Result activeCurrencies(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT IdMoneda, Descripcion FROM Monedas WHERE Activa = 'S' ORDER BY IdMoneda"));
+}
+
+// Active currencies other than the company's own (the sales currency), which has no rate.
+Result foreignCurrencies(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT IdMoneda, Descripcion FROM Monedas WHERE Activa = 'S' "
+                                  "AND IdMoneda NOT IN (SELECT MONEDA_VENTA FROM SYSDATA WHERE MONEDA_VENTA IS NOT NULL) ORDER BY IdMoneda"));
+}
+
+} // namespace
+
+void registerContabilidad(Registry& r)
+{
+    const QString p = QStringLiteral("cdxGetContaCuentas");
+    r.add(p, QStringLiteral("03"), Access::Read, detailAccounts);
+    r.add(p, QStringLiteral("05"), Access::Read, journalAccounts);
+    r.add(p, QStringLiteral("09"), Access::Read, wholeChart);
+    r.add(p, QStringLiteral("06"), Access::Read, oneAccount);
+    r.add(p, QStringLiteral("07"), Access::Read, oneDetailAccount);
+    r.add(QStringLiteral("cdxGetMonedas"), QStringLiteral("A"), Access::Read, activeCurrencies);
+    r.add(QStringLiteral("cdxGetMonedas"), QStringLiteral("G"), Access::Read, foreignCurrencies);
+}
 
 } // namespace cdb
