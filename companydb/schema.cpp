@@ -201,7 +201,7 @@ bool seedDemo(QSqlDatabase& db, QString* error)
         {"5101002", "Sueldos y Salarios", 'D', "S", "S", "S"},
         {"5101003", "Servicios Públicos", 'D', "S", "S", "N"},
         {"5101004", "Papelería y Útiles", 'D', "S", "S", "S"},
-        {"9999", "Cuenta con código fuera de formato", 'D', "N", "N", "N"},
+        {"99999", "Cuenta con código fuera de formato", 'D', "N", "N", "N"},
     };
     for (const A& a : accounts)
         w.run(QStringLiteral("INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion) VALUES (?, ?, ?, ?, ?, ?)"),
