@@ -1,0 +1,68 @@
+#include "support/fixtures.h"
+
+class Users : public CompanyTest {
+protected:
+    QVariantList login(const QString& user, const QString& password, const QString& module = "CB")
+    {
+        const cdb::Result r = db("Exec cdxGetUsuarios @Opcion='03', @IdUsuario='" + user + "', @Contrasena='" + password + "', @Modulo='" + module + "'");
+        EXPECT_EQ(r.columns, QStringList({"Error", "Usuario", "ResetPassword"}));
+        return r.rows.empty() ? QVariantList() : r.rows[0];
+    }
+};
+
+TEST_F(Users, LoginAcceptsOrSaysWhyNot)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        const char* module;
+        const char* error;
+    } cases[] = {{"demo", "demo", "CB", ""},
+                 {"DEMO", "demo", "CB", ""},
+                 {"demo", "Demo", "CB", "La contraseña no es correcta."},
+                 {"nadie", "demo", "CB", "El usuario \"nadie\" no existe."},
+                 {"jperez", "jperez", "CB", "El usuario \"jperez\" está inactivo. Consulte con el administrador del sistema."},
+                 {"ventas", "ventas", "CB", "El usuario \"ventas\" no tiene acceso al módulo CB."}};
+    for (const auto& c : cases) {
+        const QVariantList row = login(c.user, c.password, c.module);
+        ASSERT_EQ(row.size(), 3);
+        EXPECT_EQ(row[0].toString(), QString::fromUtf8(c.error)) << c.user;
+        if (QString::fromUtf8(c.error).isEmpty()) {
+            EXPECT_EQ(row[1].toString(), QString::fromUtf8("Usuario de Demostración"));
+        }
+    }
+    sql("UPDATE Usuarios SET ResetPassword = 1 WHERE IdUsuario = 'demo'");
+    EXPECT_EQ(login("demo", "demo")[2].toInt(), 1);
+}
+
+TEST_F(Users, PasswordChangeChecksTheCurrentOne)
+{
+    sql("UPDATE Usuarios SET ResetPassword = 1 WHERE IdUsuario = 'demo'");
+    cdb::Result r = db("Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='mala', @NUEVA='Nueva1', @OPCION='02'");
+    EXPECT_EQ(r.rows[0][r.column(u"ERROR")].toInt(), 0);
+    EXPECT_EQ(login("demo", "demo")[0].toString(), "");
+    EXPECT_EQ(login("demo", "demo")[2].toInt(), 1);
+
+    r = db("Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='Nueva1', @OPCION='02'");
+    EXPECT_NE(r.rows[0][r.column(u"ERROR")].toInt(), 0);
+    EXPECT_EQ(login("demo", "demo")[0].toString(), QString::fromUtf8("La contraseña no es correcta."));
+    const QVariantList row = login("demo", "Nueva1");
+    EXPECT_EQ(row[0].toString(), "");
+    EXPECT_EQ(row[2].toInt(), 0); // the forced-change mark is cleared
+}
+
+TEST_F(Users, RightsPerUserAndOption)
+{
+    auto allowed = [&](const char* user, const char* option) {
+        return db(QStringLiteral("Exec cdxPermisos @USUARIO='%1', @IDMENU='%2', @Especial=''").arg(user, option)).rows[0][0].toInt();
+    };
+    EXPECT_EQ(allowed("demo", "BC00"), 1);
+    EXPECT_EQ(allowed("demo", "BX00"), 1);
+    EXPECT_EQ(allowed("mlopez", "BC00"), 0);
+    EXPECT_EQ(allowed("mlopez", "BR00"), 1);
+    EXPECT_EQ(allowed("jperez", "BR00"), 0);
+    EXPECT_EQ(allowed("nadie", "BR00"), 0);
+    const cdb::Result users = db("EXEC cdxGetUsuarios @OPCION='C'");
+    EXPECT_EQ(users.columns, QStringList({"IdUsuario", "Nombre"}));
+    EXPECT_EQ(users.rows.size(), 4u); // active users only
+}
