@@ -123,6 +123,13 @@ cdb::Result CompanyTest::sql(const QString& statement)
     return r;
 }
 
+void CompanyTest::writeCompanies(const QVector<CompanyEntry>& more)
+{
+    QVector<CompanyEntry> entries{CompanyEntry{"Distribuidora La Ceiba, S.A.", dbPath, "CaldoraOne", "", "", "0"}};
+    entries += more;
+    writeCompanyEntries(dir.filePath("Caldo.ini"), entries);
+}
+
 QStringList CompanyTest::takeCommands()
 {
     QStringList c = commands;

@@ -2,6 +2,7 @@
 // What screen and database tests share: a fresh demo company per test, the
 // message seam answered by the test, and the command texts sent.
 #include "companydb/result.h"
+#include "core/inifile.h"
 #include "core/messages.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ protected:
     cdb::Result db(const QString& text);
     // The texts sent through the command layer since the last call, then forgets them.
     QStringList takeCommands();
+    // Writes Caldo.ini in the program folder: the demo company first, then the given entries.
+    void writeCompanies(const QVector<CompanyEntry>& more = {});
     // Plain SQL on the company database, to look at what a screen wrote.
     cdb::Result sql(const QString& statement);
 

@@ -12,10 +12,10 @@
 // its process id; a lock whose process has gone is stale and does not count.
 static QString lockFolder()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QDir::tempPath();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return dir.isEmpty() ? QDir::tempPath() : dir;
 }
 
 static QString programKey()
@@ -31,12 +31,16 @@ static std::unique_ptr<QLockFile>& ownLock()
     return lock;
 }
 
+QString instanceLockPath(qint64 pid)
+{
+    return QDir(lockFolder()).filePath(programKey() + QStringLiteral("-%1.lock").arg(pid));
+}
+
 void markInstanceRunning()
 {
     if (ownLock())
         return;
-    const QString path = QDir(lockFolder()).filePath(programKey() + QStringLiteral("-%1.lock").arg(QCoreApplication::applicationPid()));
-    ownLock() = std::make_unique<QLockFile>(path);
+    ownLock() = std::make_unique<QLockFile>(instanceLockPath(QCoreApplication::applicationPid()));
     ownLock()->tryLock(0);
 }
 

@@ -5,6 +5,8 @@
 
 // Marks this copy of the program as running (the entry routine calls it once).
 void markInstanceRunning();
+// The lock file a copy with this process id holds.
+QString instanceLockPath(qint64 pid);
 // True when another copy of the same program file is running on this workstation.
 bool anotherInstanceRunning();
 

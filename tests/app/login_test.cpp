@@ -1,0 +1,170 @@
+#include "support/fixtures.h"
+
+#include "app/fLogin.h"
+#include "app/frmMenu.h"
+#include "core/appcontext.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class Login : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        writeCompanies({CompanyEntry{"Empresa por Servicio Web", "ws.cbdb", "", "http://ws", "", "1"}});
+        // before login only the entry routine's values are set
+        AppContext& c = appContext();
+        c.connectionString.clear();
+        c.userId.clear();
+        c.userName.clear();
+        c.accountMask.clear();
+        c.userListQuery.clear();
+        login = new fLogin;
+        login->show();
+        settle();
+        takeCommands();
+    }
+    void type(const QString& user, const QString& password, int company = 0)
+    {
+        login->tUsuario->setText(user);
+        login->tClave->setText(password);
+        login->IdConexion->setCurrentIndex(company);
+    }
+    fLogin* login = nullptr;
+};
+
+TEST_F(Login, LoadsTheCompaniesAndChecksTheFieldsInOrder)
+{
+    ASSERT_EQ(login->IdConexion->count(), 2);
+    EXPECT_EQ(login->IdConexion->currentIndex(), 0);
+    EXPECT_EQ(login->IdConexion->currentText(), "Distribuidora La Ceiba, S.A.");
+    const struct {
+        const char* user;
+        const char* password;
+        int company;
+        const char* message;
+    } cases[] = {{"", "", 0, "Ingrese codigo de usuario"},
+                 {"", "demo", 0, "Ingrese codigo de usuario"},
+                 {"demo", "", 0, "Ingrese su contraseña"},
+                 {"demo", "demo", 1, "No implementado"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        type(c.user, c.password, c.company);
+        login->cLogIn->click();
+        EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8(c.message)})) << c.user << "/" << c.password;
+        EXPECT_EQ(messages.shown[0].title, "Error");
+    }
+    EXPECT_TRUE(takeCommands().isEmpty()); // nothing was sent
+    EXPECT_TRUE(login->isVisible());
+}
+
+TEST_F(Login, RefusalShowsTheServersTextAndKeepsTheWindow)
+{
+    type("demo", "mala");
+    login->cLogIn->click();
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La contraseña no es correcta.")}));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='mala', @Modulo='CB'"}));
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(login->tClave->text(), "mala");
+    EXPECT_EQ(appContext().userId, "");
+    EXPECT_EQ(login->menu(), nullptr);
+}
+
+TEST_F(Login, SuccessFillsTheContextAndHandsOverToTheMenu)
+{
+    sql("UPDATE Usuarios SET ResetPassword = 1 WHERE IdUsuario = 'demo'");
+    QTest::keyClicks(login->tUsuario, "DEMO");
+    QTest::keyClicks(login->tClave, "DeMo");
+    EXPECT_EQ(login->tUsuario->text(), "demo");
+    EXPECT_EQ(login->tClave->text(), "demo");
+    QPointer<fLogin> alive = login;
+    login->cLogIn->click();
+    settle();
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    const AppContext& c = appContext();
+    EXPECT_EQ(c.userId, "demo");
+    EXPECT_EQ(c.userName, QString::fromUtf8("Usuario de Demostración"));
+    EXPECT_EQ(c.companyName, "Distribuidora La Ceiba, S.A.");
+    EXPECT_EQ(c.server, dbPath);
+    EXPECT_EQ(c.connectionString, "Provider=SQLOLEDB.1;Password=+-572814;Persist Security Info=True;User ID=cdx;Initial Catalog=CaldoraOne;Data Source="
+                                      + dbPath + ";Network Library=dbmssocn");
+    EXPECT_TRUE(c.mustChangePassword);
+    EXPECT_EQ(c.corporateName, "Distribuidora La Ceiba, S.A.");
+    EXPECT_EQ(c.salesCurrency, "GTQ");
+    EXPECT_EQ(c.logoIndex, 1);
+    EXPECT_EQ(c.accountMask, "#-#-##-###");
+    EXPECT_EQ(c.userListQuery, "EXEC cdxGetUsuarios @OPCION='C'");
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='demo', @Modulo='CB'",
+                                           "Exec cdxGetMenu @Opcion = 'A', @IdModulo = 'CB'", "SELECT * FROM SYSDATA",
+                                           "Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'", "SELECT CBVER FROM SYSDATA"}));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM Usuarios WHERE IdUsuario = 'demo' AND LastLogin IS NOT NULL").rows[0][0].toInt(), 1);
+    ASSERT_NE(findWindow("frmMenu"), nullptr);
+    auto* menu = static_cast<frmMenu*>(findWindow("frmMenu"));
+    EXPECT_EQ(menu->panel(1), QString::fromUtf8("Usuario de Demostración"));
+    EXPECT_EQ(menu->panel(2), "Distribuidora La Ceiba, S.A.");
+    EXPECT_EQ(menu->panel(3), "1.0.1.315");
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible()); // the login window is closed
+    delete menu;
+}
+
+TEST_F(Login, CompanyLogoPictureBecomesEntry27)
+{
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    sql("UPDATE SYSDATA SET LOGO = X'" + png.toHex() + "', LOGO_INDEX = 4, ContaFormatoCuentas = NULL");
+    type("demo", "demo");
+    login->cLogIn->click();
+    settle();
+    EXPECT_EQ(appContext().logoIndex, 27);
+    EXPECT_EQ(appContext().logo(27).size(), QSize(32, 24));
+    EXPECT_EQ(appContext().accountMask, "");
+    delete findWindow("frmMenu");
+}
+
+TEST_F(Login, CommandLineLoginRunsOnActivationAndRetriesOnlyWhenBroughtBack)
+{
+    AppContext& c = appContext();
+    c.autoLogin = true;
+    c.argUser = "Demo";
+    c.argPassword = "equivocada";
+    c.argCompany = "0";
+    login->activate();
+    EXPECT_EQ(login->tUsuario->text(), "Demo"); // put in directly, not folded
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La contraseña no es correcta.")}));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='Demo', @Contrasena='equivocada', @Modulo='CB'"}));
+    // the return from the message box is no reason to try again
+    login->activate();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    // the user brings the window back to the front: the values are tried again
+    c.argPassword = "demo";
+    QEvent away(QEvent::WindowDeactivate);
+    QApplication::sendEvent(login, &away);
+    login->activate();
+    settle();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(appContext().userId, "Demo");
+    ASSERT_NE(findWindow("frmMenu"), nullptr);
+    delete findWindow("frmMenu");
+}
+
+TEST_F(Login, CompanyPositionOutsideTheListConnectsToNoServer)
+{
+    AppContext& c = appContext();
+    c.autoLogin = true;
+    c.argUser = "demo";
+    c.argPassword = "demo";
+    c.argCompany = "7";
+    login->activate();
+    EXPECT_EQ(login->IdConexion->currentIndex(), -1);
+    EXPECT_TRUE(c.connectionString.contains("Data Source=;Network Library=dbmssocn"));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("No se indicó el servidor de la empresa.")}));
+}
