@@ -1,0 +1,14 @@
+#pragma once
+// The bank list: banks with their code and name; opens the bank editor and the accounts of a bank.
+#include "core/catalogwindow.h"
+
+class frmCat_BancosCon : public CatalogList {
+    Q_OBJECT
+public:
+    explicit frmCat_BancosCon(QWidget* parent = nullptr);
+    // Refills the grid from the server.
+    void GetBancosCat();
+
+protected:
+    void onTool(const QString& key) override;
+};

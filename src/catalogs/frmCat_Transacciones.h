@@ -1,0 +1,14 @@
+#pragma once
+// The transaction-type list; opens the type editor and the users who may operate a type.
+#include "core/catalogwindow.h"
+
+class frmCat_Transacciones : public CatalogList {
+    Q_OBJECT
+public:
+    explicit frmCat_Transacciones(QWidget* parent = nullptr);
+    // Refills the grid from the server.
+    void GetTranBancos();
+
+protected:
+    void onTool(const QString& key) override;
+};
