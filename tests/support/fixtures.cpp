@@ -7,6 +7,7 @@
 #include "core/window.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 MsgAnswer TestMessages::message(const MessageShown& m)
@@ -86,12 +87,13 @@ void CompanyTest::SetUp()
 
 void CompanyTest::TearDown()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Window*>(w)) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete w;
-        }
-    }
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<Window*>(w) && !w->parentWidget())
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data(); // children go with their parents
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DbCommand::close();
     DbCommand::setObserver(nullptr);
     setMessageSeam(nullptr);

@@ -1,0 +1,164 @@
+#include "support/fixtures.h"
+
+#include "app/frmMenu.h"
+#include "app/frmSys_Password.h"
+#include "core/appcontext.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+class MainMenu : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        appContext().logoPictures.clear();
+    }
+    void open(const QString& user = "demo")
+    {
+        appContext().userId = user;
+        menu = new frmMenu;
+        menu->show();
+        settle();
+    }
+    QStringList rows(QTreeWidget* list)
+    {
+        QStringList l;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            l << list->topLevelItem(i)->text(0);
+        return l;
+    }
+    void clickGroup(const QString& name)
+    {
+        for (int i = 0; i < menu->lvMenu->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = menu->lvMenu->topLevelItem(i);
+            if (item->text(0) == name) {
+                const QRect r = menu->lvMenu->visualItemRect(item);
+                QTest::mouseClick(menu->lvMenu->viewport(), Qt::LeftButton, {}, r.center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no group " << name.toStdString();
+    }
+    void clickOption(const QString& name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        for (int i = 0; i < menu->lvOpciones->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = menu->lvOpciones->topLevelItem(i);
+            if (item->text(0) == name) {
+                const QRect r = menu->lvOpciones->visualItemRect(item);
+                QTest::mouseClick(menu->lvOpciones->viewport(), button, {}, r.center());
+                settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no option " << name.toStdString();
+    }
+    void search(const QString& text)
+    {
+        menu->Consulta->setText(text);
+        QTest::keyClick(menu->Consulta, Qt::Key_Return);
+    }
+    frmMenu* menu = nullptr;
+};
+
+TEST_F(MainMenu, GroupsAndOptionsTheServerGrants)
+{
+    open();
+    EXPECT_EQ(rows(menu->lvMenu), QStringList({QString::fromUtf8("Catálogos"), "Movimientos", "Reportes y Consultas",
+                                               QString::fromUtf8("Administración"), "Favoritos"}));
+    takeCommands();
+    clickGroup(QString::fromUtf8("Catálogos"));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'BC', @IdUsuario='demo', @IdModulo = 'CB'"}));
+    EXPECT_EQ(rows(menu->lvOpciones).size(), 4);
+    clickGroup(QString::fromUtf8("Administración"));
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({QString::fromUtf8("Cierre de Período"), "Cambiar Clave de Acceso"}));
+    delete menu;
+
+    // a user without options in a group still changes his password there
+    open("mlopez");
+    clickGroup(QString::fromUtf8("Administración"));
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Cambiar Clave de Acceso"}));
+    clickGroup("Movimientos");
+    EXPECT_TRUE(rows(menu->lvOpciones).isEmpty());
+    QTest::mouseClick(menu->lvOpciones->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); // an empty list does nothing
+    settle();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(MainMenu, FavouritesKeptPerUserThroughThePopUp)
+{
+    open();
+    clickGroup(QString::fromUtf8("Catálogos"));
+    clickOption("Tasas de Cambio", Qt::RightButton);
+    EXPECT_TRUE(menu->mnFavAdd->isEnabled());
+    EXPECT_FALSE(menu->mnFavRemove->isEnabled());
+    menu->mnMain->close();
+    takeCommands();
+    menu->mnFavAdd->trigger();
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetMenu @Opcion='A', @IdUsuario='demo', @IdTabla=7"}));
+    EXPECT_EQ(rows(menu->lvOpciones).size(), 4); // the list shown does not change
+
+    clickGroup("Favoritos");
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Tasas de Cambio", "Movimientos Bancarios", "Estado de Cuenta"}));
+    clickOption("Movimientos Bancarios", Qt::RightButton);
+    EXPECT_FALSE(menu->mnFavAdd->isEnabled());
+    EXPECT_TRUE(menu->mnFavRemove->isEnabled());
+    menu->mnMain->close();
+    takeCommands();
+    menu->mnFavRemove->trigger();
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Tasas de Cambio", "Estado de Cuenta"})); // gone at once
+    ASSERT_EQ(takeCommands().size(), 1);
+    clickGroup("Favoritos");
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Tasas de Cambio", "Estado de Cuenta"}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainMenu, SearchSendsNoUserAndOpeningStillChecksAccess)
+{
+    open("mlopez");
+    takeCommands();
+    search("o'cuenta");
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetMenu @Opcion = 'C', @Consulta = 'o''cuenta', @IdModulo = 'CB'"}));
+    EXPECT_TRUE(rows(menu->lvOpciones).isEmpty());
+    search("cuenta");
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Bancos y Cuentas", "Transferencias entre Cuentas", "Estado de Cuenta"}));
+    takeCommands();
+    clickOption("Bancos y Cuentas");
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxPermisos @USUARIO='mlopez', @IDMENU='BC00', @Especial=''"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "NO POSEE ACCESO A ESTA OPCION [BC00], CONSULTE CON EL ADMINISTRADOR DEL SISTEMA");
+    EXPECT_EQ(messages.shown[0].title, "ERROR");
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(MainMenu, OptionsWithoutAScreenShowTheMenuAgain)
+{
+    open();
+    clickGroup(QString::fromUtf8("Administración"));
+    clickOption(QString::fromUtf8("Cierre de Período")); // BM06
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainMenu, PasswordChangeOpensEvenWhenRefusedAndTheMenuReturns)
+{
+    sql("DELETE FROM MenuPermisos WHERE IdUsuario = 'demo' AND IdMenu = 'ZZZ'");
+    open();
+    clickGroup(QString::fromUtf8("Administración"));
+    clickOption("Cambiar Clave de Acceso");
+    EXPECT_EQ(messages.texts(), QStringList({"NO POSEE ACCESO A ESTA OPCION [ZZZ], CONSULTE CON EL ADMINISTRADOR DEL SISTEMA"}));
+    auto* password = static_cast<frmSys_Password*>(findWindow("frmSys_Password"));
+    ASSERT_NE(password, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    password->close();
+    settle();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_EQ(programEnded, 0);
+    menu->close(); // closing the menu ends the program
+    EXPECT_EQ(programEnded, 1);
+}
