@@ -1,8 +1,6 @@
 // Bank catalogue procedures: banks, accounts, check-number ranges and their numbering.
 #include "support/fixtures.h"
 
-#include "companydb/database.h"
-
 namespace {
 QString statusOf(const cdb::Result& r)
 {
@@ -14,16 +12,41 @@ QString statusOf(const cdb::Result& r)
 class Catalogs : public CompanyTest {
 protected:
     QVariant value(const QString& statement) { const cdb::Result r = sql(statement); return r.rows.empty() ? QVariant() : r.rows[0][0]; }
-    QString account(const QString& tail)
+    // A call with default parameters, some of them replaced ("@Name=value,@Other=value").
+    static QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
     {
-        return statusOf(db("Exec cdxSetBancosCatalogo @Opcion='03',@IdBanco='BIN',@IdMoneda='GTQ',@Transferencias='Ana',@Comision=2.5,"
-                           "@NombreCuenta='Cuenta de prueba',@IdUsuario='demo',@CobroCHR=0,@IdCuentaCHR='',@CuentaSAP=''," + tail));
+        for (const QString& o : overrides.split(QStringLiteral(",@"), Qt::SkipEmptyParts)) {
+            const QString item = o.startsWith(u'@') ? o.mid(1) : o;
+            const qsizetype eq = item.indexOf(u'=');
+            bool replaced = false;
+            for (auto& p : params)
+                if (p.first == item.left(eq)) {
+                    p.second = item.mid(eq + 1);
+                    replaced = true;
+                }
+            if (!replaced)
+                params.append({item.left(eq), item.mid(eq + 1)});
+        }
+        QString text = head;
+        for (const auto& p : params)
+            text += QStringLiteral(",@") + p.first + u'=' + p.second;
+        return text;
     }
-    QString range(qint64 first, qint64 last, qint64 current, const QString& extra = QString())
+    QString account(const QString& overrides)
     {
-        return statusOf(db(QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='05',@IdBancoCuenta=1,@Descripcion='Nueva',@Inicial=%1,"
-                                          "@Final=%2,@Actual=%3,@IdFormato=1,@Estado='A',@IdUsuario='demo'%4")
-                               .arg(first).arg(last).arg(current).arg(extra)));
+        return statusOf(db(withParams("Exec cdxSetBancosCatalogo @Opcion='03'",
+                                      {{"IdBanco", "'BIN'"}, {"Cuenta", "'900-1'"}, {"IdMoneda", "'GTQ'"}, {"Transferencias", "'Ana'"},
+                                       {"Comision", "2.5"}, {"IdCuenta", "'1101002'"}, {"NombreCuenta", "'Cuenta de prueba'"},
+                                       {"IdUsuario", "'demo'"}, {"CobroCHR", "0"}, {"IdCuentaCHR", "''"}, {"CuentaSAP", "''"}},
+                                      overrides)));
+    }
+    QString range(qint64 first, qint64 last, qint64 current, const QString& overrides = QString())
+    {
+        return statusOf(db(withParams("Exec cdxSetBancosCatalogo @Opcion='05'",
+                                      {{"IdBancoCuenta", "1"}, {"Descripcion", "'Nueva'"}, {"Inicial", QString::number(first)},
+                                       {"Final", QString::number(last)}, {"Actual", QString::number(current)}, {"IdFormato", "1"},
+                                       {"Estado", "'A'"}, {"IdUsuario", "'demo'"}},
+                                      overrides)));
     }
     // The next number of a range: (Error, Corre).
     std::pair<QString, QVariant> next(int range)
@@ -82,7 +105,6 @@ TEST_F(Catalogs, AccountRules)
         {"@Cuenta='900-2',@IdCuenta='1101002'", ""},
     };
     for (const auto& c : cases) {
-        // a later parameter of the same name wins over the defaults of the helper
         EXPECT_EQ(account(QString::fromUtf8(c.tail)), QString::fromUtf8(c.error)) << c.tail;
     }
     // the same number at another bank is another account
