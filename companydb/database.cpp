@@ -391,7 +391,13 @@ bool DatabaseImpl::transaction(Access access, const std::function<Result(Ctx&)>&
 
 bool DatabaseImpl::run(const QString& text, Result* result, QString* error)
 {
-    for (const Plain& p : plainStatements()) {
+    // procedure calls, the usual case, skip the few plain statements
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    const bool isCall = QStringView(text).mid(start, 4).compare(u"exec", Qt::CaseInsensitive) == 0;
+    static const std::vector<Plain> none;
+    for (const Plain& p : isCall ? none : plainStatements()) {
         const auto m = p.re.match(text);
         if (!m.hasMatch())
             continue;
