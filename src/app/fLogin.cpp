@@ -22,18 +22,24 @@
 fLogin::fLogin(QWidget* parent) : Window(parent)
 {
     setObjectName(QStringLiteral("fLogin"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 18, 24, 18);
-    v->setSpacing(12);
-
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     Modulo = new QLabel(QStringLiteral("Caldora Bancos ®"), this);
     Modulo->setObjectName(QStringLiteral("Modulo"));
     Modulo->setAlignment(Qt::AlignCenter);
+    Modulo->setMinimumHeight(64);
     QFont big = Modulo->font();
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     Modulo->setFont(big);
-    v->addWidget(Modulo);
+    Modulo->setStyleSheet(QStringLiteral("QLabel#Modulo { color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                         "stop:0 #1f4e79, stop:1 #2e75b6); }"));
+    outer->addWidget(Modulo);
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(24, 18, 24, 18);
+    v->setSpacing(12);
+    outer->addLayout(v);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -81,7 +87,7 @@ fLogin::fLogin(QWidget* parent) : Window(parent)
 
     // a fixed-size tool window without a task-bar button
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     CargarConexiones();
     appContext().mustChangePassword = false;

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,8 @@ QTreeWidget* makeList(QWidget* parent, const char* name)
     l->setRootIsDecorated(false);
     l->setUniformRowHeights(true);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setIconSize(QSize(18, 18));
+    l->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 3px 2px; }"));
     return l;
 }
 
@@ -84,7 +87,9 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
     for (int i = 0; i < 5; ++i) {
         auto* p = new QLabel(designTexts[i], SBMain);
         p->setObjectName(QStringLiteral("SBMain%1").arg(i + 1));
-        p->setContentsMargins(6, 0, 6, 0);
+        p->setContentsMargins(6, 1, 6, 1);
+        p->setFrameShape(QFrame::StyledPanel);
+        p->setFrameShadow(QFrame::Sunken);
         panels_ << p;
         SBMain->addPermanentWidget(p, i < 2 ? 1 : 0);
     }
@@ -108,8 +113,7 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
 
     // fixed border, no maximise box
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(660, 470);
-    setFixedSize(size());
+    v->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(lvMenu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item)
@@ -159,11 +163,13 @@ void frmMenu::loadGroups()
         for (; !rs.eof(); rs.moveNext()) {
             auto* item = new QTreeWidgetItem(lvMenu, {rs.text(u"Nombre")});
             item->setData(0, IdRole, rs.text(u"IdMenu"));
+            item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         }
         DbCommand::close();
     }
     auto* fav = new QTreeWidgetItem(lvMenu, {QStringLiteral("Favoritos")});
     fav->setData(0, IdRole, QStringLiteral("FV"));
+    fav->setIcon(0, style()->standardIcon(QStyle::SP_DialogApplyButton));
 }
 
 void frmMenu::addOptionRow(const QString& idTabla, const QString& idMenu, const QString& name)
@@ -171,6 +177,7 @@ void frmMenu::addOptionRow(const QString& idTabla, const QString& idMenu, const 
     auto* item = new QTreeWidgetItem(lvOpciones, {name});
     item->setData(0, IdRole, idTabla);
     item->setData(0, MenuRole, idMenu);
+    item->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 
 void frmMenu::loadOptions(const QString& group)

@@ -62,6 +62,8 @@ fLogin* startProgram(const QString& commandLine)
     auto* login = new fLogin;
     login->setWindowTitle(loginCaption());
     login->show();
+    login->raise();
+    login->activateWindow();
     return login;
 }
 
