@@ -146,7 +146,7 @@ void frmCat_Conexiones::applyDetail(const QString& mode, int row, const CompanyE
 
 void frmCat_Conexiones::closeEvent(QCloseEvent* e)
 {
-    if (changed_) {
+    if (changed_ && !programEnding()) { // ending the program saves nothing
         QVector<CompanyEntry> entries;
         for (int r = 1; r <= vsData->dataRows(); ++r)
             entries << rowEntry(r);
