@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QToolBar>
 
+// Readable texts in failure output.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 // Presses a tool bar button of a list by its key.
 inline void press(QWidget* list, const char* key)
 {
