@@ -1,9 +1,13 @@
 #include "app/screens.h"
 #include "app/frmMenu.h"
 
+#include "catalogs/catalogs.h"
+
 void registerScreens()
 {
-    // Screens are added here as their subsystems are built; a code without a screen
-    // shows the menu again at once.
-    [[maybe_unused]] auto& table = frmMenu::screens();
+    // A code without a screen here shows the menu again at once.
+    auto& table = frmMenu::screens();
+    table.insert(QStringLiteral("BC00"), openBancosCatalog);
+    table.insert(QStringLiteral("BC01"), openTransaccionesCatalog);
+    table.insert(QStringLiteral("BC02"), openTasasCambio);
 }

@@ -2,6 +2,7 @@
 
 #include "app/frmMenu.h"
 #include "app/frmSys_Password.h"
+#include "app/screens.h"
 #include "core/appcontext.h"
 
 #include <QAction>
@@ -161,4 +162,25 @@ TEST_F(MainMenu, PasswordChangeOpensEvenWhenRefusedAndTheMenuReturns)
     EXPECT_EQ(programEnded, 0);
     menu->close(); // closing the menu ends the program
     EXPECT_EQ(programEnded, 1);
+}
+
+TEST_F(MainMenu, CatalogueOptionsOpenTheirScreensAndTheMenuReturns)
+{
+    registerScreens();
+    open();
+    clickGroup(QString::fromUtf8("Catálogos"));
+    const struct {
+        const char* option;
+        const char* window;
+    } cases[] = {{"Bancos y Cuentas", "frmCat_BancosCon"}, {"Transacciones Bancarias", "frmCat_Transacciones"}, {"Tasas de Cambio", "frmCat_TasaCambio"}};
+    for (const auto& c : cases) {
+        clickOption(c.option);
+        QWidget* screen = findWindow(c.window);
+        ASSERT_NE(screen, nullptr) << c.window;
+        EXPECT_FALSE(menu->isVisible());
+        screen->close();
+        settle();
+        EXPECT_TRUE(menu->isVisible()) << c.window;
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }

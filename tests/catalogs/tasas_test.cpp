@@ -167,8 +167,9 @@ TEST_F(ExchangeRates, ReplacingAsksFirst)
         // the rate goes as the number it reads, not as typed
         const QStringList sent = sentTo(takeCommands(), "Exec cdxGetBancosTasas @Opcion='05'");
         EXPECT_EQ(sent.size(), c.stillOpen ? 0 : 1);
-        if (!sent.isEmpty())
+        if (!sent.isEmpty()) {
             EXPECT_TRUE(sent[0].endsWith("@Tasa=7.25"));
+        }
     }
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '2001-01-15'").rows[0][0].toInt(), 1);
 }
