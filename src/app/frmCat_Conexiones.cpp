@@ -6,43 +6,24 @@
 #include "core/grid.h"
 #include "core/messages.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QToolBar>
-#include <QVBoxLayout>
 
-frmCat_Conexiones::frmCat_Conexiones(fLogin* login) : Window(nullptr), login_(login)
+frmCat_Conexiones::frmCat_Conexiones(fLogin* login)
+    : CatalogList("frmCat_Conexiones", QStringLiteral("Empresas"),
+                  {{"Nueva", "N", "Agregar Conexion"},
+                   {"Modificar", "M", "Modificar Conexion"},
+                   {"Eliminar", "E", "Eliminar Conexion"},
+                   {"Subir", "U", "Subir Prioriodad"},
+                   {"Bajar", "B", "Bajar Prioridad"},
+                   {"Regresar", "S", "Regresar"}}),
+      login_(login)
 {
-    setObjectName(QStringLiteral("frmCat_Conexiones"));
-    setWindowTitle(QStringLiteral("Empresas"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char* key;
-        const char* caption;
-        const char* tip;
-    } buttons[] = {{"N", "Nueva", "Agregar Conexion"}, {"M", "Modificar", "Modificar Conexion"}, {"E", "Eliminar", "Eliminar Conexion"},
-                   {"U", "Subir", "Subir Prioriodad"}, {"B", "Bajar", "Bajar Prioridad"},       {"S", "Regresar", "Regresar"}};
-    for (const auto& b : buttons) {
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(QString::fromLatin1(b.key));
-        a->setToolTip(QString::fromUtf8(b.tip));
-        const QString key = QString::fromLatin1(b.key);
-        connect(a, &QAction::triggered, this, [this, key] { runKey(key); });
-    }
-    v->addWidget(Toolbar1);
-    vsData = new DataGrid(this);
-    vsData->setObjectName(QStringLiteral("vsData"));
     vsData->setHeaders({QString(), QStringLiteral("#"), QStringLiteral("Empresa"), QStringLiteral("Servidor"), QStringLiteral("WS1"),
                         QStringLiteral("WS2"), QStringLiteral("WebService")});
     vsData->setColumnCheckBox(6);
     vsData->setFixedSize(720, 300);
-    v->addWidget(vsData);
     makeFixedDialog();
     connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
         if (row >= 1)

@@ -2,19 +2,15 @@
 // The companies this workstation offers at login: add, change, delete, reorder.
 // Nothing is written until the list closes, and only when something changed.
 #include "core/inifile.h"
-#include "core/window.h"
+#include "core/catalogwindow.h"
 
-class DataGrid;
-class QToolBar;
 class fLogin;
 
-class frmCat_Conexiones : public Window {
+class frmCat_Conexiones : public CatalogList {
     Q_OBJECT
 public:
     explicit frmCat_Conexiones(fLogin* login);
 
-    QToolBar* Toolbar1;
-    DataGrid* vsData;
     bool changed() const { return changed_; }
 
     // Called by the detail window's "Grabar".
@@ -24,6 +20,7 @@ public:
     void runKey(const QString& key);
 
 protected:
+    void onTool(const QString& key) override { runKey(key); }
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -14,10 +14,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 // ------------------------------------------------------------------ list
+
+// The picture of a tool-bar button, by its key.
+static QIcon toolIcon(const char* key)
+{
+    QStyle* st = QApplication::style();
+    switch (key[0]) {
+    case 'N': return st->standardIcon(QStyle::SP_FileIcon);
+    case 'M': return st->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case 'E': return st->standardIcon(QStyle::SP_TrashIcon);
+    case 'U': return st->standardIcon(QStyle::SP_ArrowUp);
+    case 'B': return st->standardIcon(QStyle::SP_ArrowDown);
+    case 'S': return st->standardIcon(QStyle::SP_DialogCloseButton);
+    default: return st->standardIcon(QStyle::SP_DirOpenIcon);
+    }
+}
 
 CatalogList::CatalogList(const char* name, const QString& caption, std::initializer_list<Tool> tools, QWidget* parent)
     : Window(parent)
@@ -27,9 +43,11 @@ CatalogList::CatalogList(const char* name, const QString& caption, std::initiali
     body = new QVBoxLayout(this);
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setIconSize(QSize(22, 22));
+    Toolbar1->setMovable(false);
     for (const Tool& t : tools) {
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(t.caption));
+        QAction* a = Toolbar1->addAction(toolIcon(t.key), QString::fromUtf8(t.caption));
         a->setObjectName(QString::fromLatin1(t.key));
         a->setToolTip(QString::fromUtf8(t.tooltip));
         const QString key = a->objectName();

@@ -115,7 +115,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.isValid() ? i.row() + 1 : 0); });
 }

@@ -58,10 +58,11 @@ TEST_F(Companies, ListsTheFileAndDisablesTheLogin)
     EXPECT_TRUE(list->vsData->value(3, 6).toBool());
     EXPECT_FALSE(list->vsData->value(1, 6).toBool());
     QFile::remove(ini());
+    QPointer<frmCat_Conexiones> alive = list;
     key("S"); // closing without a change writes nothing
     EXPECT_FALSE(QFile::exists(ini()));
     EXPECT_TRUE(login->isEnabled());
-    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
 TEST_F(Companies, NewEntryValidatedNumberedAndSaved)
