@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QDir>
@@ -195,6 +196,14 @@ void fLogin::authenticate()
     menu_->show();
     menu_->activateWindow();
     close();
+}
+
+// Closed by its close box before anyone logged in: the program ends with it.
+void fLogin::closeEvent(QCloseEvent* e)
+{
+    Window::closeEvent(e);
+    if (e->isAccepted() && !(menu_ && menu_->isVisible()) && !programEnding())
+        endProgram();
 }
 
 void fLogin::openCompanies()

@@ -34,6 +34,7 @@ public:
 protected:
     void onActivation() override;
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void logIn();

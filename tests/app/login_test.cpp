@@ -61,6 +61,9 @@ TEST_F(Login, LoadsTheCompaniesAndChecksTheFieldsInOrder)
     }
     EXPECT_TRUE(takeCommands().isEmpty()); // nothing was sent
     EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(programEnded, 0);
+    login->close(); // the close box before a login ends the program
+    EXPECT_EQ(programEnded, 1);
 }
 
 TEST_F(Login, RefusalShowsTheServersTextAndKeepsTheWindow)
@@ -109,6 +112,7 @@ TEST_F(Login, SuccessFillsTheContextAndHandsOverToTheMenu)
     EXPECT_EQ(menu->panel(2), "Distribuidora La Ceiba, S.A.");
     EXPECT_EQ(menu->panel(3), "1.0.1.315");
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()); // the login window is closed
+    EXPECT_EQ(programEnded, 0);
     delete menu;
 }
 
