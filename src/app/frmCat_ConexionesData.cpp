@@ -5,22 +5,13 @@
 #include "core/messages.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 frmCat_ConexionesData::frmCat_ConexionesData(frmCat_Conexiones* list, const QString& mode, int row)
-    : Window(nullptr), list_(list), mode_(mode), row_(row)
+    : CatalogEditor("frmCat_ConexionesData", QStringLiteral("Detalle de Conexion")), list_(list), mode_(mode), row_(row)
 {
-    setObjectName(QStringLiteral("frmCat_ConexionesData"));
-    setWindowTitle(QStringLiteral("Detalle de Conexion"));
-    auto* v = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
     auto field = [this](const char* name) {
-        auto* f = new QLineEdit(this);
-        f->setObjectName(QString::fromLatin1(name));
+        QLineEdit* f = textField(name, 32767, this);
         f->setMinimumWidth(320);
         selectAllOnEntry(f);
         return f;
@@ -28,36 +19,22 @@ frmCat_ConexionesData::frmCat_ConexionesData(frmCat_Conexiones* list, const QStr
     Correlativo = field("Correlativo");
     Correlativo->setReadOnly(true);
     Correlativo->setFocusPolicy(Qt::NoFocus);
-    Correlativo->setMaximumWidth(60);
     Correlativo->setMinimumWidth(60);
+    Correlativo->setMaximumWidth(60);
     Descripcion = field("Descripcion");
     Servidor = field("Servidor");
     WS1 = field("WS1");
     WS2 = field("WS2");
     WebService = new QCheckBox(this);
     WebService->setObjectName(QStringLiteral("WebService"));
-    form->addRow(QStringLiteral("Correlativo:"), Correlativo);
-    form->addRow(QStringLiteral("Empresa:"), Descripcion);
-    form->addRow(QStringLiteral("Servidor:"), Servidor);
-    form->addRow(QStringLiteral("WS1:"), WS1);
-    form->addRow(QStringLiteral("WS2:"), WS2);
-    form->addRow(QStringLiteral("WebService:"), WebService);
-    v->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
-    for (QPushButton* b : {btActualizar, btRegresar})
-        b->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
-    v->addLayout(buttons);
+    addField(QStringLiteral("Correlativo:"), Correlativo);
+    addField(QStringLiteral("Empresa:"), Descripcion);
+    addField(QStringLiteral("Servidor:"), Servidor);
+    addField(QStringLiteral("WS1:"), WS1);
+    addField(QStringLiteral("WS2:"), WS2);
+    addField(QStringLiteral("WebService:"), WebService);
     useEnterEscNavigation(this);
-    makeFixedDialog();
-    connect(btActualizar, &QPushButton::clicked, this, &frmCat_ConexionesData::save);
-    connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
+    finish(false);
 }
 
 void frmCat_ConexionesData::save()

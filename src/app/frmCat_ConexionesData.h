@@ -1,13 +1,12 @@
 #pragma once
 // One company entry of the workstation's list.
-#include "core/window.h"
+#include "core/catalogwindow.h"
 
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class frmCat_Conexiones;
 
-class frmCat_ConexionesData : public Window {
+class frmCat_ConexionesData : public CatalogEditor {
     Q_OBJECT
 public:
     // mode "N" new, "M" change of list row `row`.
@@ -19,11 +18,11 @@ public:
     QLineEdit* WS1;
     QLineEdit* WS2;
     QCheckBox* WebService;
-    QPushButton* btActualizar;
-    QPushButton* btRegresar;
+
+protected:
+    void save() override;
 
 private:
-    void save();
     frmCat_Conexiones* list_;
     QString mode_;
     int row_;

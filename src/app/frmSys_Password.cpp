@@ -7,22 +7,12 @@
 #include "core/values.h"
 
 #include <QCloseEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-frmSys_Password::frmSys_Password(QWidget* parent) : Window(parent)
+frmSys_Password::frmSys_Password(QWidget* parent) : CatalogEditor("frmSys_Password", QStringLiteral("Cambiar Clave"), parent)
 {
-    setObjectName(QStringLiteral("frmSys_Password"));
-    setWindowTitle(QStringLiteral("Cambiar Clave"));
-    auto* v = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
     auto field = [this](const char* name) {
-        auto* f = new QLineEdit(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setMaxLength(20);
+        QLineEdit* f = textField(name, 20, this);
         f->setEchoMode(QLineEdit::Password);
         f->setMinimumWidth(200);
         selectAllOnEntry(f);
@@ -31,25 +21,11 @@ frmSys_Password::frmSys_Password(QWidget* parent) : Window(parent)
     cAnterior = field("cAnterior");
     cActual = field("cActual");
     cActual2 = field("cActual2");
-    form->addRow(QStringLiteral("CLAVE ACTUAL:"), cAnterior);
-    form->addRow(QStringLiteral("NUEVA CLAVE:"), cActual);
-    form->addRow(QStringLiteral("VERIFICAR CLAVE:"), cActual2);
-    v->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
-    for (QPushButton* b : {btActualizar, btRegresar})
-        b->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
-    v->addLayout(buttons);
+    addField(QStringLiteral("CLAVE ACTUAL:"), cAnterior);
+    addField(QStringLiteral("NUEVA CLAVE:"), cActual);
+    addField(QStringLiteral("VERIFICAR CLAVE:"), cActual2);
     useEnterEscNavigation(this);
-    makeFixedDialog();
-    connect(btActualizar, &QPushButton::clicked, this, &frmSys_Password::save);
-    connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
+    finish(false);
 }
 
 void frmSys_Password::save()

@@ -1,23 +1,18 @@
 #pragma once
 // The password change of the logged-in user.
-#include "core/window.h"
+#include "core/catalogwindow.h"
 
 class QLineEdit;
-class QPushButton;
 
-class frmSys_Password : public Window {
+class frmSys_Password : public CatalogEditor {
     Q_OBJECT
 public:
     explicit frmSys_Password(QWidget* parent = nullptr);
     QLineEdit* cAnterior;
     QLineEdit* cActual;
     QLineEdit* cActual2;
-    QPushButton* btActualizar;
-    QPushButton* btRegresar;
 
 protected:
+    void save() override;
     void closeEvent(QCloseEvent* e) override;
-
-private:
-    void save();
 };
