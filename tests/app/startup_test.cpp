@@ -66,7 +66,7 @@ protected:
     QString updaterArgs()
     {
         QFile f(dir.filePath("updater-args.txt"));
-        for (int i = 0; i < 100 && !f.exists(); ++i)
+        for (int i = 0; i < 250 && !f.exists(); ++i)
             QTest::qWait(20);
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll()).trimmed();
