@@ -59,7 +59,8 @@ protected:
     {
         QFile f(dir.filePath("CaldoUpd"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\necho \"$@\" > '" + dir.filePath("updater-args.txt") + "'\n").toUtf8());
+        const QString out = dir.filePath("updater-args.txt");
+        f.write(("#!/bin/sh\necho \"$@\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n").toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
