@@ -1,6 +1,7 @@
 // Round trips per second through the whole command layer (open, execute a one-row
 // read, read it, close), beside two ceilings for the same read: a reused prepared
 // statement through the SQLite C API and through Qt SQL.
+#include "bench_company.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
@@ -34,20 +35,12 @@ static double perSecond(F&& once, double seconds = 1.5)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchHeadless();
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.cbdb");
-    QString e;
-    cdb::Database::CreateOptions o;
-    o.demo = true;
-    o.adminPassword = "admin";
-    if (!cdb::Database::create(path, o, &e)) {
-        std::fprintf(stderr, "%s\n", qPrintable(e));
+    const QString path = benchCompany(dir);
+    if (path.isEmpty())
         return 1;
-    }
-    appContext().connectionString = connectionStringFor(path);
 
     long granted = 0;
     const double layer = perSecond([&] {

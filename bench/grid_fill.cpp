@@ -2,6 +2,7 @@
 // from the call of GetTasasBC to the last row shown, beside a bare loop that runs the same
 // command and only reads its record set.
 #include "catalogs/frmCat_TasaCambio.h"
+#include "bench_company.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/combo.h"
@@ -26,19 +27,13 @@ static double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchHeadless();
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.cbdb");
-    QString e;
-    cdb::Database::CreateOptions o;
-    o.demo = true;
-    o.adminPassword = "admin";
-    if (!cdb::Database::create(path, o, &e)) {
-        std::fprintf(stderr, "%s\n", qPrintable(e));
+    const QString path = benchCompany(dir);
+    if (path.isEmpty())
         return 1;
-    }
+    QString e;
     {
         auto db = cdb::Database::open(path, &e);
         cdb::Result r;
@@ -54,7 +49,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    appContext().connectionString = connectionStringFor(path);
     appContext().userId = "admin";
 
     auto* list = new frmCat_TasaCambio;
