@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -97,28 +98,60 @@ bool findSection(const QStringList& lines, const QString& section, qsizetype* be
     return false;
 }
 
+// A value as the profile reader gives it: without matching quotes around it, at most 254 characters.
+QString profileValue(QString v)
+{
+    if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
+        v = v.mid(1, v.size() - 2);
+    // the reader fills at most 255 characters including its terminator
+    return v.left(254);
+}
+
 } // namespace
+
+IniFile IniFile::load(const QString& path)
+{
+    IniFile ini;
+    bool exists = false;
+    const QStringList lines = readLines(path, &exists);
+    QHash<QString, QString>* current = nullptr;
+    for (const QString& line : lines) {
+        QString name;
+        if (sectionName(line, &name)) {
+            const QString folded = name.toCaseFolded();
+            // the first section of a name wins; keys of a repeated one are not seen
+            current = ini.sections_.contains(folded) ? nullptr : &ini.sections_[folded];
+            continue;
+        }
+        QString k, v;
+        if (current && keyLine(line, &k, &v)) {
+            const QString folded = k.toCaseFolded();
+            if (!current->contains(folded))
+                current->insert(folded, profileValue(v));
+        }
+    }
+    return ini;
+}
+
+QString IniFile::value(const QString& section, const QString& key, const QString& def) const
+{
+    const auto s = sections_.constFind(section.toCaseFolded());
+    if (s != sections_.cend()) {
+        const auto k = s->constFind(key.toCaseFolded());
+        if (k != s->cend())
+            return *k;
+    }
+    return def.left(254);
+}
+
+bool IniFile::hasSection(const QString& section) const
+{
+    return sections_.contains(section.toCaseFolded());
+}
 
 QString readIni(const QString& path, const QString& section, const QString& key, const QString& def)
 {
-    bool exists = false;
-    const QStringList lines = readLines(path, &exists);
-    qsizetype begin = 0, end = 0;
-    QString value = def;
-    if (exists && findSection(lines, section, &begin, &end)) {
-        for (qsizetype i = begin + 1; i < end; ++i) {
-            QString k, v;
-            if (keyLine(lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
-                // a value in matching quotes is read without them
-                if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
-                    v = v.mid(1, v.size() - 2);
-                value = v;
-                break;
-            }
-        }
-    }
-    // the reader fills at most 255 characters including its terminator
-    return value.left(254);
+    return IniFile::load(path).value(section, key, def);
 }
 
 void writeIni(const QString& path, const QString& section, const QString& key, const QString& value)
@@ -161,15 +194,28 @@ void writeIni(const QString& path, const QString& section, const QString& key, c
 QVector<CompanyEntry> readCompanyEntries(const QString& path)
 {
     QVector<CompanyEntry> list;
+    const IniFile ini = IniFile::load(path);
     bool ok = false;
-    const int n = readIni(path, QStringLiteral("GENERAL"), QStringLiteral("CONEXIONES"), QStringLiteral("0")).trimmed().toInt(&ok);
-    if (!ok)
+    const int n = ini.value(QStringLiteral("GENERAL"), QStringLiteral("CONEXIONES"), QStringLiteral("0")).trimmed().toInt(&ok);
+    if (!ok || n <= 0)
         return list;
-    for (int i = 1; i <= n && i <= 10000; ++i) {
+    // A count beyond the entries written lists no empty companies past the last one in the file.
+    int last = 0;
+    for (const QString& name : ini.sectionNames()) {
+        if (!name.startsWith(QLatin1String("conexion")) || name.size() == 8 || name.at(8) == u'0')
+            continue;
+        bool digits = false;
+        const int i = QStringView(name).mid(8).toInt(&digits);
+        if (digits && i <= n && i > last)
+            last = i;
+    }
+    last = std::min(last, 10000);
+    list.reserve(last);
+    for (int i = 1; i <= last; ++i) {
         const QString s = QStringLiteral("CONEXION") + QString::number(i);
-        list.append(CompanyEntry{readIni(path, s, QStringLiteral("NOMBRE"), QString()), readIni(path, s, QStringLiteral("SERVER"), QString()),
-                                 readIni(path, s, QStringLiteral("DATABASE"), QString()), readIni(path, s, QStringLiteral("WS1"), QString()),
-                                 readIni(path, s, QStringLiteral("WS2"), QString()), readIni(path, s, QStringLiteral("WEBSERVICE"), QString())});
+        list.append(CompanyEntry{ini.value(s, QStringLiteral("NOMBRE"), QString()), ini.value(s, QStringLiteral("SERVER"), QString()),
+                                 ini.value(s, QStringLiteral("DATABASE"), QString()), ini.value(s, QStringLiteral("WS1"), QString()),
+                                 ini.value(s, QStringLiteral("WS2"), QString()), ini.value(s, QStringLiteral("WEBSERVICE"), QString())});
     }
     return list;
 }

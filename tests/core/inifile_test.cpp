@@ -75,3 +75,29 @@ TEST(ConfigFile, WritesKeepOtherLinesAndTheCodePage)
         EXPECT_EQ(readIni(ini, "GENERAL", "CONEXIONES", ""), "1");
     }
 }
+
+TEST(ConfigFile, CountBeyondTheEntriesListsWhatTheFileHolds)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Caldo.ini");
+    const struct {
+        const char* content;
+        int listed;
+    } cases[] = {
+        {"[GENERAL]\nCONEXIONES=10000\n[CONEXION1]\nNOMBRE=A\n[CONEXION2]\nNOMBRE=B\n", 2},
+        {"[GENERAL]\nCONEXIONES=3\n[CONEXION1]\nNOMBRE=A\n[conexion3]\nNOMBRE=C\n", 3}, // a gap inside is listed empty
+        {"[GENERAL]\nCONEXIONES=2\n[CONEXION1]\n[CONEXION2]\n[CONEXION3]\n", 2},
+        {"[GENERAL]\nCONEXIONES=9\n[CONEXION1]\n[CONEXION05]\n[CONEXIONX]\n[CONEXION]\n", 1},
+        {"[GENERAL]\nCONEXIONES=2147483647\n", 0},
+        {"[GENERAL]\nCONEXIONES=99999999999\n[CONEXION1]\n", 0},
+    };
+    for (const auto& c : cases) {
+        writeFile(ini, c.content);
+        const auto entries = readCompanyEntries(ini);
+        EXPECT_EQ(entries.size(), c.listed) << c.content;
+        if (c.listed == 3) {
+            EXPECT_EQ(entries[1].name, "");
+            EXPECT_EQ(entries[2].name, "C");
+        }
+    }
+}
