@@ -145,6 +145,24 @@ RecordSet DbCommand::run(const QString& text)
     return rs;
 }
 
+RecordSet DbCommand::runOn(const QString& connectionString, const QString& text)
+{
+    QString error;
+    std::unique_ptr<DbConnection> connection = connectDatabase(connectionString, 0, &error);
+    if (!connection) {
+        showError(error);
+        return {};
+    }
+    if (observer)
+        observer(text);
+    std::shared_ptr<cdb::Result> rows;
+    if (!connection->execute(text, &rows, &error)) {
+        showError(error);
+        return {};
+    }
+    return RecordSet(std::move(rows));
+}
+
 DbCommand::Observer DbCommand::setObserver(Observer o)
 {
     Observer previous = std::move(observer);

@@ -56,6 +56,8 @@ public:
 
     // open + execute + close, for the common single-command operation.
     static RecordSet run(const QString& text);
+    // The same on a given connection string (report data controls carry their own).
+    static RecordSet runOn(const QString& connectionString, const QString& text);
 
     // Every executed text passes this hook first (tests read the texts sent). Returns the previous one.
     using Observer = std::function<void(const QString&)>;
