@@ -18,7 +18,7 @@ QSize PageSetup::sizeTwips() const
     return landscape ? s.transposed() : s;
 }
 
-Control* Section::control(QStringView name)
+Control* Section::control(const QString& name)
 {
     for (Control& c : controls)
         if (c.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -26,7 +26,7 @@ Control* Section::control(QStringView name)
     return nullptr;
 }
 
-const Control* Section::control(QStringView name) const { return const_cast<Section*>(this)->control(name); }
+const Control* Section::control(const QString& name) const { return const_cast<Section*>(this)->control(name); }
 
 Group& Report::addGroup(const QString& column, const QString& headerName, const QString& footerName)
 {
@@ -61,7 +61,7 @@ std::vector<const Section*> Report::sections() const
     return out;
 }
 
-Control* Report::control(QStringView name)
+Control* Report::control(const QString& name)
 {
     for (Section* s : sections())
         if (Control* c = s->control(name))
@@ -69,9 +69,9 @@ Control* Report::control(QStringView name)
     return nullptr;
 }
 
-const Control* Report::control(QStringView name) const { return const_cast<Report*>(this)->control(name); }
+const Control* Report::control(const QString& name) const { return const_cast<Report*>(this)->control(name); }
 
-Section* Report::section(QStringView name)
+Section* Report::section(const QString& name)
 {
     for (Section* s : sections())
         if (s->name.compare(name, Qt::CaseInsensitive) == 0)
@@ -79,7 +79,7 @@ Section* Report::section(QStringView name)
     return nullptr;
 }
 
-ControlInstance* SectionEvent::control(QStringView name)
+ControlInstance* SectionEvent::control(const QString& name)
 {
     for (ControlInstance& c : controls)
         if (c.def->name.compare(name, Qt::CaseInsensitive) == 0)
@@ -87,7 +87,7 @@ ControlInstance* SectionEvent::control(QStringView name)
     return nullptr;
 }
 
-QVariant SectionEvent::value(QStringView column) const
+QVariant SectionEvent::value(const QString& column) const
 {
     if (!data || row < 0)
         return {};
@@ -95,7 +95,7 @@ QVariant SectionEvent::value(QStringView column) const
     return c < 0 ? QVariant() : data->rows[row][c];
 }
 
-std::vector<const Item*> Document::find(QStringView control, int page) const
+std::vector<const Item*> Document::find(const QString& control, int page) const
 {
     std::vector<const Item*> out;
     for (int p = 0; p < int(pages.size()); ++p) {
@@ -108,7 +108,7 @@ std::vector<const Item*> Document::find(QStringView control, int page) const
     return out;
 }
 
-QStringList Document::texts(QStringView control, int page) const
+QStringList Document::texts(const QString& control, int page) const
 {
     QStringList l;
     for (const Item* i : find(control, page))

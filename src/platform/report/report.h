@@ -74,8 +74,8 @@ struct Section {
     // visibility of the controls and of the section, for that one time.
     std::function<void(SectionEvent&)> onFormat;
 
-    Control* control(QStringView name);
-    const Control* control(QStringView name) const;
+    Control* control(const QString& name);
+    const Control* control(const QString& name) const;
     Control& add(Control c) { controls.push_back(std::move(c)); return controls.back(); }
 };
 
@@ -135,9 +135,9 @@ struct Report {
     // Every section, in print order (headers before footers).
     std::vector<Section*> sections();
     std::vector<const Section*> sections() const;
-    Control* control(QStringView name);
-    const Control* control(QStringView name) const;
-    Section* section(QStringView name);
+    Control* control(const QString& name);
+    const Control* control(const QString& name) const;
+    Section* section(const QString& name);
 };
 
 // What a section's hook sees and may change before the section is laid out.
@@ -162,8 +162,8 @@ struct SectionEvent {
     bool visible;
     QColor backColor;
 
-    ControlInstance* control(QStringView name);
-    QVariant value(QStringView column) const; // of the current row
+    ControlInstance* control(const QString& name);
+    QVariant value(const QString& column) const; // of the current row
 };
 
 // ------------------------------------------------------------------ laid-out pages
@@ -197,9 +197,9 @@ struct Document {
 
     int pageCount() const { return int(pages.size()); }
     // The items of a control, on one page (from 1) or on every page (0).
-    std::vector<const Item*> find(QStringView control, int page = 0) const;
+    std::vector<const Item*> find(const QString& control, int page = 0) const;
     // The texts of a control's items, page after page.
-    QStringList texts(QStringView control, int page = 0) const;
+    QStringList texts(const QString& control, int page = 0) const;
 };
 
 struct RunOptions {
