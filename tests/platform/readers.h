@@ -1,44 +1,17 @@
 #pragma once
-// Files that leave the program read back by readers that are not ours: openpyxl for
-// workbooks, poppler's pdftotext for PDF. Without the reader a test is skipped with a
-// notice, except under CI, where the reader is required.
-#include <QFile>
+// The report and workbook files read back by readers that are not ours: openpyxl and pdftotext.
+#include "support/external.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <gtest/gtest.h>
 
-// Debian's Python, where python3-openpyxl installs (a python3 earlier on the PATH may be another one).
-inline QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
-
-// True when the reader is there; otherwise marks the test skipped (or failed under CI).
-inline bool haveReader(const char* what, const QStringList& probe)
-{
-    QProcess p;
-    p.start(probe.first(), probe.mid(1));
-    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            ADD_FAILURE() << what << " is required under CI";
-        else
-            std::cerr << "NOTICE: " << what << " is missing; this check was skipped\n";
-    }
-    return ok;
-}
-
-#define REQUIRE_OPENPYXL() \
-    if (!haveReader("python3-openpyxl", {python(), "-c", "import openpyxl"})) GTEST_SKIP() << "openpyxl missing"
-#define REQUIRE_PDFTOTEXT() \
-    if (!haveReader("pdftotext (poppler-utils)", {"pdftotext", "-v"})) GTEST_SKIP() << "pdftotext missing"
+#define REQUIRE_OPENPYXL() REQUIRE_READER(haveOpenpyxl(), "python3-openpyxl")
+#define REQUIRE_PDFTOTEXT() REQUIRE_READER(haveProgram("pdftotext"), "pdftotext (poppler-utils)")
 
 // A workbook's first sheet as openpyxl reads it:
-// {"cells": {"A1": {"type": "str|float|int|datetime", "value": "...", "format": "...", "bold": b}},
+// {"cells": {"A1": {"type": "str|float|int|datetime", "value": ..., "format": "...", "bold": b}},
 //  "merged": ["A1:H1"], "widths": {"A": 12.5}, "rows": n}
 inline QJsonObject readWorkbook(const QString& path)
 {
@@ -61,22 +34,17 @@ widths = {k: d.width for k, d in ws.column_dimensions.items() if d.width}
 print(json.dumps({"cells": cells, "merged": sorted(str(r) for r in ws.merged_cells.ranges),
                   "widths": widths, "rows": ws.max_row}))
 )";
-    QProcess p;
-    p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    p.waitForFinished(60000);
-    const QByteArray out = p.readAllStandardOutput();
-    if (p.exitCode() != 0)
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+    QByteArray out, err;
+    if (runPython(QString::fromUtf8(script), {path}, &out, &err) != 0)
+        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": " << err.toStdString();
     return QJsonDocument::fromJson(out).object();
 }
 
 // The text of a PDF as pdftotext lays it out, pages separated by form feeds.
 inline QString pdfText(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QByteArray out, err;
+    if (runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, &out, &err) != 0)
+        ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << err.toStdString();
+    return QString::fromUtf8(out);
 }

@@ -1,5 +1,6 @@
 #include "support/external.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -8,11 +9,19 @@ bool haveProgram(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// Debian's Python, where python3-openpyxl installs; a python3 found earlier on the PATH
+// (a version manager's) may not see it.
+static QString python()
+{
+    static const QString p = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return p;
+}
+
 bool haveOpenpyxl()
 {
     static const int known = [] {
         QByteArray out;
-        return haveProgram(QStringLiteral("python3")) && runProgram(QStringLiteral("python3"), {"-c", "import openpyxl"}, &out) == 0 ? 1 : 0;
+        return runProgram(python(), {"-c", "import openpyxl"}, &out) == 0 ? 1 : 0;
     }();
     return known == 1;
 }
@@ -40,5 +49,5 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* out,
 
 int runPython(const QString& script, const QStringList& args, QByteArray* out, QByteArray* err)
 {
-    return runProgram(QStringLiteral("python3"), QStringList{"-c", script} + args, out, err, 120000);
+    return runProgram(python(), QStringList{"-c", script} + args, out, err, 120000);
 }
