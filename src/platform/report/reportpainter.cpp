@@ -1,6 +1,9 @@
 #include "platform/report/reportpainter.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QVarLengthArray>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -10,23 +13,87 @@ namespace rpt {
 
 namespace {
 
-// Fonts sized in twips, the painter's units.
+// Fonts sized in twips, the painter's units, with the glyphs of the font file behind them.
+struct TextFont {
+    QFont font;
+    QRawFont raw;
+    double ascent = 0;
+    double descent = 0;
+};
+
 class FontCache {
 public:
-    const QFont& of(const Control* c)
+    const TextFont& of(const Control* c)
     {
         auto it = fonts_.find(c);
         if (it != fonts_.end())
             return it->second;
-        QFont f = c->font;
-        const double points = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
-        f.setPixelSize(std::max(1, qRound(points * twipsPerPoint)));
-        return fonts_.emplace(c, f).first->second;
+        TextFont t;
+        t.font = c->font;
+        const double points = t.font.pointSizeF() > 0 ? t.font.pointSizeF() : 9.0;
+        t.font.setPixelSize(std::max(1, qRound(points * twipsPerPoint)));
+        t.raw = QRawFont::fromFont(t.font);
+        if (t.raw.isValid()) {
+            t.ascent = t.raw.ascent();
+            t.descent = t.raw.descent();
+        }
+        return fonts_.emplace(c, std::move(t)).first->second;
     }
 
 private:
-    std::unordered_map<const Control*, QFont> fonts_;
+    std::unordered_map<const Control*, TextFont> fonts_;
 };
+
+// One line of text in its rectangle: the glyphs of the font laid side by side (report texts
+// need no shaping), aligned, and cut at the rectangle's edge as a report field is. Returns
+// false when the font lacks a character, for the painter's own text drawing to find one.
+bool drawLine(QPainter& p, const TextFont& f, const QRect& r, Qt::Alignment align, const QString& text)
+{
+    if (!f.raw.isValid())
+        return false;
+    int n = int(text.size());
+    QVarLengthArray<quint32, 64> glyphs(n);
+    if (!f.raw.glyphIndexesForChars(text.constData(), n, glyphs.data(), &n))
+        return false;
+    glyphs.resize(n);
+    for (quint32 g : glyphs)
+        if (g == 0)
+            return false;
+    QVarLengthArray<QPointF, 64> advances(n);
+    if (!f.raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n))
+        return false;
+    QList<QPointF> positions;
+    positions.reserve(n);
+    double x = 0;
+    int shown = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x + advances[i].x() > r.width() + 0.5)
+            break;
+        positions.append(QPointF(x, 0));
+        x += advances[i].x();
+        ++shown;
+    }
+    if (shown == 0)
+        return true;
+    double left = r.left();
+    if (align & Qt::AlignRight)
+        left = r.right() + 1 - x;
+    else if (align & Qt::AlignHCenter)
+        left = r.left() + (r.width() - x) / 2;
+    double baseline;
+    if (align & Qt::AlignTop)
+        baseline = r.top() + f.ascent;
+    else if (align & Qt::AlignBottom)
+        baseline = r.bottom() + 1 - f.descent;
+    else
+        baseline = r.top() + (r.height() - f.ascent - f.descent) / 2 + f.ascent;
+    QGlyphRun run;
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(QList<quint32>(glyphs.constBegin(), glyphs.constBegin() + shown));
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(left, baseline), run);
+    return true;
+}
 
 void paintItems(QPainter& p, const Page& page, FontCache& fonts)
 {
@@ -59,11 +126,16 @@ void paintItems(QPainter& p, const Page& page, FontCache& fonts)
                 p.fillRect(i.rect, i.backColor);
             if (i.text.isEmpty())
                 break;
+            const TextFont& f = fonts.of(i.control);
+            const QColor colour = i.foreColor.isValid() ? i.foreColor : QColor(Qt::black);
+            if (p.pen().color() != colour || p.pen().style() != Qt::SolidLine)
+                p.setPen(colour);
+            if (!i.control->wordWrap && !i.text.contains(u'\n') && drawLine(p, f, i.rect, i.control->align, i.text))
+                break;
             if (i.control != fontOf) {
-                p.setFont(fonts.of(i.control));
+                p.setFont(f.font);
                 fontOf = i.control;
             }
-            p.setPen(i.foreColor.isValid() ? i.foreColor : QColor(Qt::black));
             const int flags = int(i.control->align) | (i.control->wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
             p.drawText(i.rect, flags, i.text);
             break;
