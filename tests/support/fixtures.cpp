@@ -34,6 +34,20 @@ QString TestMessages::fileName(const FileDialogRequest& r)
     return f;
 }
 
+bool TestMessages::openFile(const QString& path)
+{
+    opened << path;
+    return openSucceeds;
+}
+
+void TestMessages::busy(bool on) { busyChanges.push_back(on); }
+
+bool TestMessages::progress(const ProgressReport& p)
+{
+    progressReports.push_back(p);
+    return !(p.cancellable && stopAtStep >= 0 && p.done >= stopAtStep);
+}
+
 QStringList TestMessages::texts() const
 {
     QStringList l;

@@ -19,9 +19,17 @@ public:
     std::deque<QString> files;       // file dialog results, in order; when empty "" (cancelled)
     std::vector<MessageShown> shown;
     std::vector<FileDialogRequest> fileRequests;
+    bool openSucceeds = true;                    // whether the desktop can open a file
+    int stopAtStep = -1;                         // the user stops a cancellable loop at this step
+    QStringList opened;                          // files handed to the desktop
+    std::vector<bool> busyChanges;               // busy on / off, in order
+    std::vector<ProgressReport> progressReports;
 
     MsgAnswer message(const MessageShown& m) override;
     QString fileName(const FileDialogRequest& r) override;
+    bool openFile(const QString& path) override;
+    void busy(bool on) override;
+    bool progress(const ProgressReport& p) override;
 
     QStringList texts() const;
     QString last() const { return shown.empty() ? QString() : shown.back().text; }

@@ -169,7 +169,7 @@ void setUpPrinter(const Document& doc, QPrinter* printer)
 }
 
 static bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const Document& doc, double scale, QString* error,
-                     const PageProgress& progress)
+                     const PageProgress& progress, int from = 1, int to = 0)
 {
     QPainter p;
     if (!p.begin(device)) {
@@ -178,13 +178,16 @@ static bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const Docum
     }
     FontCache fonts;
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (progress && !progress(i, doc.pageCount())) {
+    if (to <= 0 || to > doc.pageCount())
+        to = doc.pageCount();
+    from = std::max(1, from);
+    for (int i = from - 1; i < to; ++i) {
+        if (progress && !progress(i - from + 1, to - from + 1)) {
             p.end();
             *error = QStringLiteral("Cancelado.");
             return false;
         }
-        if (i > 0 && !paged->newPage()) {
+        if (i > from - 1 && !paged->newPage()) {
             p.end();
             *error = QStringLiteral("No se pudo comenzar la página %1.").arg(i + 1);
             return false;
@@ -195,7 +198,7 @@ static bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const Docum
         p.restore();
     }
     if (progress)
-        progress(doc.pageCount(), doc.pageCount());
+        progress(to - from + 1, to - from + 1);
     return p.end();
 }
 
@@ -232,7 +235,9 @@ bool writePdf(const Document& doc, const QString& path, QString* error, const Pa
 bool print(const Document& doc, QPrinter* printer, QString* error, const PageProgress& progress)
 {
     printer->setFullPage(true);
-    return paintAll(printer, printer, doc, printer->resolution() / double(twipsPerInch), error, progress);
+    const bool range = printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0;
+    return paintAll(printer, printer, doc, printer->resolution() / double(twipsPerInch), error, progress,
+                    range ? printer->fromPage() : 1, range ? printer->toPage() : 0);
 }
 
 } // namespace rpt
