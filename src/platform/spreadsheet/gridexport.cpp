@@ -1,0 +1,138 @@
+#include "platform/spreadsheet/gridexport.h"
+
+#include "core/grid.h"
+#include "core/messages.h"
+#include "platform/spreadsheet/xlsxwriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <memory>
+
+namespace {
+
+// The number format of a column from how the grid shows a number: grouping and decimals.
+QString numberFormatOf(const QString& shown)
+{
+    const qsizetype dot = shown.lastIndexOf(u'.');
+    int decimals = 0;
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < shown.size() && shown[i].isDigit(); ++i)
+            ++decimals;
+    QString f = shown.contains(u',') ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        f += u'.' + QString(decimals, u'0');
+    return f;
+}
+
+QString dateFormatOf(const QDateTime& value)
+{
+    return value.time() == QTime(0, 0) ? QStringLiteral("dd-mmm-yyyy") : QStringLiteral("dd-mmm-yyyy hh:mm:ss");
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString exportFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty() || !QDir(base).exists())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("Caldora Bancos"));
+}
+
+bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
+{
+    std::vector<int> columns;
+    for (int c = std::max(1, firstColumn); c < grid.columns(); ++c)
+        if (!grid.isColumnHidden(c))
+            columns.push_back(c);
+    const int rows = grid.dataRows();
+    if (rows + 1 > xlsx::maxRows) {
+        showError(QStringLiteral("La lista tiene %1 filas y una hoja de cálculo admite a lo sumo 1,048,576 (con los títulos); "
+                                 "no se generó el libro.")
+                      .arg(QLocale::c().toString(rows)));
+        return false;
+    }
+    BusyState busy;
+    std::unique_ptr<Progress> progress;
+    if (rows >= 2000)
+        progress = std::make_unique<Progress>(QStringLiteral("Exportando"), rows, true);
+
+    xlsx::Writer w;
+    if (!w.open(path)) {
+        showError(w.error());
+        return false;
+    }
+    const int bold = w.format({.bold = true});
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        w.writeText(0, int(i), grid.model()->headerData(columns[i], Qt::Horizontal).toString(), bold);
+    // formats by column, from the first value of each kind the column shows
+    std::vector<int> numberFormats(columns.size(), -1), dateFormats(columns.size(), -1);
+    for (int r = 1; r <= rows; ++r) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            const QVariant v = grid.value(r, c);
+            bool ok;
+            if (isNumber(v)) {
+                if (numberFormats[i] < 0)
+                    numberFormats[i] = w.format({.numberFormat = numberFormatOf(grid.text(r, c))});
+                ok = w.writeNumber(r, int(i), v.toDouble(), numberFormats[i]);
+            } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+                const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+                if (dateFormats[i] < 0)
+                    dateFormats[i] = w.format({.numberFormat = dateFormatOf(dt)});
+                ok = w.writeDate(r, int(i), dt, dateFormats[i]);
+            } else {
+                ok = w.writeText(r, int(i), grid.text(r, c));
+            }
+            if (!ok) {
+                showError(w.error());
+                return false;
+            }
+        }
+        if (progress && (r % 500 == 0 || r == rows) && !progress->setDone(r))
+            return false; // stopped by the user: the writer drops the file
+    }
+    if (!w.close()) {
+        showError(w.error());
+        return false;
+    }
+    return true;
+}
+
+QString exportGrid(const DataGrid& grid, const QString& title, int firstColumn)
+{
+    const QString folder = exportFolder();
+    if (!QDir().mkpath(folder)) {
+        showError(QStringLiteral("No se puede crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
+        return QString();
+    }
+    QString name = title.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Lista");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString path = QDir(folder).filePath(QStringLiteral("%1 %2.xlsx").arg(name, stamp));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(name, stamp).arg(n));
+    if (!writeGrid(grid, path, firstColumn))
+        return QString();
+    openWithDesktop(path);
+    return path;
+}

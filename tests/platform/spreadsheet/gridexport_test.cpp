@@ -1,0 +1,80 @@
+// A list screen's grid copied into a new workbook, read back with openpyxl.
+#include "platform/spreadsheet/gridexport.h"
+#include "platform/readers.h"
+#include "support/fixtures.h"
+
+#include "core/formats.h"
+#include "core/grid.h"
+
+#include <QFile>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class GridExport : public CompanyTest {
+protected:
+    DataGrid grid;
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        grid.setHeaders({"", "IdTabla", "Banco", "Numero", "Fecha", "A Nombre de:", "Valor", "Estado"});
+        grid.setColumnHidden(1, true);
+        grid.setColumnFormat(4, [](const QVariant& v) { return fmtDate(v.toDateTime()); });
+        grid.setColumnFormat(6, [](const QVariant& v) { return fmtMoney(v.toDouble()); });
+    }
+    void fill()
+    {
+        grid.addRow({15, "Banco Industrial del Norte", "000123", QDate(2025, 3, 5).startOfDay(), "Ferretería O'Brien", 1500000.0, "Aplicado"});
+        grid.addRow({16, "Banco del Pacífico", "7", QDate(2025, 3, 6).startOfDay(), "", -25.5, "Anulado"});
+    }
+};
+
+TEST_F(GridExport, HeadersInBoldNumbersAndDatesAsSuch)
+{
+    REQUIRE_OPENPYXL();
+    fill();
+    const QString path = dir.filePath("consulta.xlsx");
+    ASSERT_TRUE(writeGrid(grid, path, 2));
+    const QJsonObject book = readWorkbook(path);
+    const QJsonObject cells = book["cells"].toObject();
+    auto cell = [&](const char* at) { return cells[at].toObject(); };
+    const QStringList headers{"Banco", "Numero", "Fecha", "A Nombre de:", "Valor", "Estado"};
+    const char* columns[] = {"A1", "B1", "C1", "D1", "E1", "F1"};
+    for (int i = 0; i < headers.size(); ++i) {
+        EXPECT_EQ(cell(columns[i])["value"].toString(), headers[i]);
+        EXPECT_TRUE(cell(columns[i])["bold"].toBool());
+    }
+    EXPECT_TRUE(cell("G1").isEmpty()); // the hidden key column is not copied
+    EXPECT_EQ(cell("A2")["value"].toString(), "Banco Industrial del Norte");
+    EXPECT_FALSE(cell("A2")["bold"].toBool());
+    EXPECT_EQ(cell("B2")["value"].toString(), "000123");
+    EXPECT_EQ(cell("C2")["type"].toString(), "datetime");
+    EXPECT_EQ(cell("C2")["value"].toString(), "2025-03-05T00:00:00");
+    EXPECT_EQ(cell("C2")["format"].toString(), "dd-mmm-yyyy");
+    EXPECT_EQ(cell("D2")["value"].toString(), "Ferretería O'Brien");
+    EXPECT_EQ(cell("E2")["value"].toDouble(), 1500000.0);
+    EXPECT_EQ(cell("E2")["format"].toString(), "#,##0.00");
+    EXPECT_EQ(cell("E3")["value"].toDouble(), -25.5);
+    EXPECT_TRUE(cell("D3").isEmpty());
+    EXPECT_EQ(cell("F3")["value"].toString(), "Anulado");
+    EXPECT_EQ(book["rows"].toInt(), 3);
+}
+
+TEST_F(GridExport, ANewWorkbookOpensOnTheDesktop)
+{
+    REQUIRE_OPENPYXL();
+    const QString path = exportGrid(grid, "Consulta de Documentos", 2); // no rows: the header row only
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(messages.opened, QStringList({path}));
+    EXPECT_TRUE(path.startsWith(exportFolder()));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Consulta de Documentos "));
+    EXPECT_TRUE(path.endsWith(".xlsx"));
+    const QJsonObject book = readWorkbook(path);
+    EXPECT_EQ(book["rows"].toInt(), 1);
+    EXPECT_EQ(book["cells"].toObject()["A1"].toObject()["value"].toString(), "Banco");
+    // a second export never overwrites the first
+    const QString second = exportGrid(grid, "Consulta de Documentos", 2);
+    EXPECT_NE(second, path);
+    QFile::remove(path);
+    QFile::remove(second);
+    EXPECT_TRUE(messages.shown.empty());
+}
