@@ -162,8 +162,34 @@ ReportPreview::ReportPreview(QWidget* parent) : Window(parent)
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
     layout->addWidget(scroll_, 1);
-    setFocusProxy(scroll_);
+    scroll_->installEventFilter(this);
+    setTabOrder(pageBox_, zoomBox_);
+    setTabOrder(zoomBox_, scroll_);
     showPage();
+}
+
+void ReportPreview::showEvent(QShowEvent* e)
+{
+    Window::showEvent(e);
+    scroll_->setFocus(); // the arrows scroll the page; page keys turn pages
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
+{
+    // the page keys turn pages rather than scroll within one
+    if (watched == scroll_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        switch (k->key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            keyPressEvent(k);
+            return true;
+        default: break;
+        }
+    }
+    return Window::eventFilter(watched, e);
 }
 
 ReportPreview* ReportPreview::preview(const Report& report, int zoomPercent)
