@@ -35,16 +35,36 @@ QString withXlsxExtension(const QString& name)
 
 namespace {
 
-// The characters a number takes in a number format: its first section's digits, grouping and decimals.
-int numberChars(double value, const QString& numberFormat)
+// How a number format shows numbers: grouping and decimals of its first section.
+struct NumberShape {
+    bool grouping = false;
+    int decimals = -1; // -1: as many as the number has (no format)
+};
+
+NumberShape shapeOf(const QString& numberFormat)
 {
-    QString picture;
-    for (QChar c : numberFormat.section(u';', 0, 0))
-        if (c == u'#' || c == u'0' || c == u',' || c == u'.')
-            picture += c;
-    if (picture.isEmpty() || !picture.contains(u'0'))
+    NumberShape s;
+    const QString first = numberFormat.section(u';', 0, 0);
+    if (!first.contains(u'0') && !first.contains(u'#'))
+        return s;
+    s.grouping = first.contains(u',');
+    const qsizetype dot = first.indexOf(u'.');
+    s.decimals = 0;
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < first.size() && (first[i] == u'0' || first[i] == u'#'); ++i)
+            ++s.decimals;
+    return s;
+}
+
+// The characters a number takes in a format, counted without formatting it.
+int numberChars(double value, const NumberShape& s)
+{
+    if (s.decimals < 0)
         return int(QString::number(value, 'g', 15).size());
-    return int(formatNumber(value, picture).size()) + (value < 0 ? 1 : 0);
+    const double a = std::fabs(value);
+    int digits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+    int n = digits + (s.grouping ? (digits - 1) / 3 : 0) + (s.decimals > 0 ? s.decimals + 1 : 0);
+    return n + (value < 0 ? 2 : 0);
 }
 
 // The characters a date takes: the pattern's own length without literals and locale tags.
@@ -82,6 +102,7 @@ struct Writer::Impl {
     QByteArray tempUtf8;
     QByteArray tmpDir;
     std::vector<std::pair<CellFormat, lxw_format*>> formats;
+    std::vector<NumberShape> shapes; // per format
     std::vector<double> widths;       // fitted, in characters
     std::vector<double> fixedWidths;  // set by the caller, < 0 when none
     int defaultDateFormat = -1;
@@ -153,6 +174,7 @@ int Writer::format(const CellFormat& f)
         format_set_bg_color(x, rgbOf(f.background));
     }
     d->formats.emplace_back(f, x);
+    d->shapes.push_back(shapeOf(f.numberFormat));
     return int(d->formats.size() - 1);
 }
 
@@ -199,8 +221,8 @@ bool Writer::writeNumber(int row, int column, double value, int format)
     if (!std::isfinite(value))
         value = 0;
     worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), value, handle(d->formats, format));
-    const CellFormat* f = format >= 0 && format < int(d->formats.size()) ? &d->formats[format].first : nullptr;
-    measure(column, numberChars(value, f ? f->numberFormat : QString()), f && f->bold);
+    const bool known = format >= 0 && format < int(d->formats.size());
+    measure(column, numberChars(value, known ? d->shapes[format] : NumberShape{}), known && d->formats[format].first.bold);
     return true;
 }
 
@@ -322,6 +344,7 @@ bool Writer::close()
     }
     d->tempPath.clear();
     d->formats.clear();
+    d->shapes.clear();
     d->widths.clear();
     d->fixedWidths.clear();
     return true;
@@ -340,6 +363,7 @@ void Writer::discard()
         d->tempPath.clear();
     }
     d->formats.clear();
+    d->shapes.clear();
     d->widths.clear();
     d->fixedWidths.clear();
 }
