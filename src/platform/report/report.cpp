@@ -1,6 +1,8 @@
 #include "platform/report/report.h"
 
+#include "core/appcontext.h"
 #include "core/dbcommand.h"
+#include "core/logos.h"
 #include "core/values.h"
 #include "platform/report/reportformat.h"
 
@@ -184,6 +186,15 @@ Control image(const QString& name, QRect rect, const QPixmap& picture)
     c.rect = rect;
     c.picture = picture;
     return c;
+}
+
+Control companyLogo(const QString& name, QRect rect)
+{
+    const AppContext& c = appContext();
+    QPixmap picture = c.logo(c.logoIndex);
+    if (picture.isNull() && c.logoIndex >= 1 && c.logoIndex <= 26)
+        picture = builtInLogos()[c.logoIndex];
+    return image(name, rect, picture);
 }
 
 Control pageNumber(const QString& name, QRect rect, const QFont& f, Qt::Alignment a)

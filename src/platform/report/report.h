@@ -117,7 +117,8 @@ struct PageEvent {
 };
 
 struct Report {
-    QString name;
+    QString name;     // the report's name ("arEstadoCuenta"): the preview window's object name
+    QString caption;  // the preview window's title; the name when empty
     PageSetup page;
     DataSource data;
     Section reportHeader = makeSection(QStringLiteral("ReportHeader"), SectionKind::ReportHeader);
@@ -224,6 +225,8 @@ Control sum(const QString& name, const QString& column, QRect rect, const QFont&
 Control line(const QString& name, QLine l, int width = 15);
 Control box(const QString& name, QRect rect, int width = 15);
 Control image(const QString& name, QRect rect, const QPixmap& picture = QPixmap());
+// The company's logo, the picture chosen by AppContext.logoIndex.
+Control companyLogo(const QString& name, QRect rect);
 Control pageNumber(const QString& name, QRect rect, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
 Control pageCount(const QString& name, QRect rect, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
 Control subReport(const QString& name, QRect rect, std::shared_ptr<Report> report);

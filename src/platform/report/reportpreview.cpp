@@ -229,7 +229,8 @@ bool ReportPreview::generate(const Report& report)
         return false;
     progress.reset();
     doc_ = std::move(doc);
-    setWindowTitle(doc_.report && !doc_.report->name.isEmpty() ? doc_.report->name : QStringLiteral("Reporte"));
+    const Report* r = doc_.report.get();
+    setWindowTitle(r && !r->caption.isEmpty() ? r->caption : r && !r->name.isEmpty() ? r->name : QStringLiteral("Reporte"));
     if (doc_.report && !doc_.report->name.isEmpty())
         setObjectName(doc_.report->name);
     page_ = doc_.pageCount() > 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "core/formats.h"
+#include "core/logos.h"
 #include "core/values.h"
 
 #include <QImage>
@@ -42,7 +43,7 @@ Report movementsReport(std::shared_ptr<cdb::Result> rows)
     r.reportHeader.height = 300;
     r.reportHeader.add(label("lTitulo", "MOVIMIENTOS", {0, 0, 6000, 270}, font("Arial", 12, true)));
     r.pageHeader.height = 600;
-    r.pageHeader.add(image("LogCorp", {0, 0, 1200, 560}, appContext().logo(3)));
+    r.pageHeader.add(companyLogo("LogCorp", {0, 0, 1200, 560}));
     r.pageHeader.add(label("NomCorp", "Empresa", {1300, 0, 6000, 270}, arial));
     r.pageHeader.add(label("Label1", "Numero", {0, 300, 1200, 270}, arial));
     r.pageHeader.add(line("Line1", QLine(0, 590, 11000, 590)));
@@ -90,6 +91,7 @@ class Reports : public CompanyTest {};
 
 TEST_F(Reports, AGroupOfThreeLinesGivesOneBlockAndOnePairOfSums)
 {
+    appContext().logoIndex = 5;
     const Document d = runOk(movementsReport(movementLines({{7, "1101", 780, 0}, {7, "2101", 0, 500}, {7, "5101", 0, 280}})));
     ASSERT_EQ(d.pageCount(), 1);
     EXPECT_EQ(d.texts("Field5"), QStringList({"1007"}));
@@ -118,6 +120,7 @@ TEST_F(Reports, AGroupOfThreeLinesGivesOneBlockAndOnePairOfSums)
     EXPECT_TRUE(d.find("Label30")[0]->value.isNull());
     EXPECT_EQ(d.find("Line9")[0]->line, QLine(6000 + 360, header + 1110, 8900 + 360, header + 1110));
     EXPECT_EQ(d.find("LogCorp")[0]->kind, ItemKind::Image);
+    EXPECT_EQ(d.find("LogCorp")[0]->control->picture.toImage(), builtInLogos()[5].toImage()); // the company's logo
 }
 
 TEST_F(Reports, SumsStartAgainWithEachGroup)

@@ -26,6 +26,7 @@ Report ratesReport(const QString& command)
 {
     Report r;
     r.name = "arTasas";
+    r.caption = "Tasas de cambio";
     r.data.connectionString = appContext().connectionString;
     r.data.command = command;
     r.pageHeader.height = 400;
@@ -88,6 +89,7 @@ TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
     open(135);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->objectName(), "arTasas");
+    EXPECT_EQ(w->windowTitle(), "Tasas de cambio");
     EXPECT_EQ(w->zoom(), 135);
     EXPECT_EQ(child<QComboBox>(w, "cbZoom")->currentText(), "135 %");
     const int pages = w->document().pageCount();
