@@ -1,0 +1,35 @@
+#pragma once
+// The worksheet XML as the reader and the updater walk it: the sheetData element located
+// with a light tag scanner (comments, CDATA, instructions and quoted attributes respected),
+// its rows cut into chunks of whole elements that pugixml parses one at a time, so a large
+// sheet never needs one document tree for all of its cells.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace xlsx {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+struct SheetLayout {
+    qsizetype openBegin = -1;  // "<sheetData ...>" (or "<sheetData/>")
+    qsizetype openEnd = -1;    // just after it
+    qsizetype closeBegin = -1; // "</sheetData>" (= openEnd when self-closing)
+    qsizetype closeEnd = -1;
+    bool selfClosing = false;
+    QByteArray prefix;         // the element prefix with its colon ("x:"), usually empty
+    // Chunk boundaries from openEnd to closeBegin: chunk i is [bounds[i], bounds[i+1]).
+    std::vector<qsizetype> bounds;
+};
+
+// Finds sheetData and cuts its content into chunks of about `chunkBytes`. False with a
+// description of the damage in *what.
+bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes = 4 << 20);
+
+// "AB12" -> row 12, column 28; false when it is no cell reference inside a sheet's limits.
+bool parseCellRef(const char* ref, int* row, int* col);
+QString columnName(int col);
+QString cellName(int row, int col);
+
+} // namespace xlsx
