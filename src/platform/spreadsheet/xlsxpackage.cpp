@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
+#include <QUrl>
 #include <pugixml.hpp>
 #include <cstring>
 #include <zip.h>
@@ -22,7 +23,8 @@ const char* localName(const char* name)
 
 QString resolvePart(const QString& fromPart, const QString& target)
 {
-    QString t = target;
+    // a target is a URI: "%20" stands for a blank
+    QString t = QUrl::fromPercentEncoding(target.toUtf8());
     t.replace(u'\\', u'/');
     QStringList parts;
     if (!t.startsWith(u'/')) {
