@@ -201,7 +201,7 @@ TEST(XlsxReader, DamagedAndHostileFilesGiveAClearError)
         {"numero texto", minimalWorkbook("<row r=\"1\"><c r=\"B1\"><v>inf</v></c></row>"), {}, "la celda B1 no tiene un número válido"},
         {"tipo raro", minimalWorkbook("<row r=\"1\"><c r=\"C1\" t=\"zz\"><v>1</v></c></row>"), {}, "tipo desconocido"},
         {"bomba", replaced("xl/worksheets/sheet1.xml", bomb), {}, "descomprimida pasa de 256 MB"},
-        {"anidada", minimalWorkbook(deep), {}, "incompleta"},
+        {"anidada", minimalWorkbook(deep), {}, "la hoja no es XML válido"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.name) + ".xlsx");

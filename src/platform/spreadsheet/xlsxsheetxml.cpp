@@ -12,73 +12,85 @@ bool nameChar(char c)
            || (static_cast<unsigned char>(c) >= 0x80);
 }
 
-enum class Tag { Start, End, Empty, Other, Bad, None };
+} // namespace
 
-// Reads the markup at `pos` (a '<'); sets *next after it and *name to the element name.
-Tag readTag(const char* s, qsizetype n, qsizetype pos, qsizetype* next, const char** name, qsizetype* nameLen)
+bool XmlTag::is(const char* local) const
 {
-    auto find = [&](const char* what, qsizetype from) -> qsizetype {
+    const qsizetype ll = qsizetype(std::strlen(local));
+    if (nameLen < ll || std::memcmp(name + nameLen - ll, local, size_t(ll)) != 0)
+        return false;
+    return nameLen == ll || name[nameLen - ll - 1] == ':';
+}
+
+bool nextTag(const char* s, qsizetype n, qsizetype from, XmlTag* tag)
+{
+    if (from >= n)
+        return false;
+    const void* hit = std::memchr(s + from, '<', size_t(n - from));
+    if (!hit)
+        return false;
+    const qsizetype pos = static_cast<const char*>(hit) - s;
+    *tag = XmlTag();
+    tag->begin = pos;
+    auto find = [&](const char* what, qsizetype at) -> qsizetype {
         const qsizetype wl = qsizetype(std::strlen(what));
-        for (qsizetype i = from; i + wl <= n; ++i) {
-            const void* hit = std::memchr(s + i, what[0], size_t(n - i));
-            if (!hit)
+        while (at + wl <= n) {
+            const void* h = std::memchr(s + at, what[0], size_t(n - at));
+            if (!h)
                 return -1;
-            i = static_cast<const char*>(hit) - s;
-            if (i + wl <= n && std::memcmp(s + i, what, size_t(wl)) == 0)
-                return i;
+            at = static_cast<const char*>(h) - s;
+            if (at + wl <= n && std::memcmp(s + at, what, size_t(wl)) == 0)
+                return at;
+            ++at;
         }
         return -1;
     };
     if (pos + 1 >= n)
-        return Tag::Bad;
+        return true; // Bad
     const char c = s[pos + 1];
-    if (c == '!') {
-        qsizetype end;
-        if (pos + 4 <= n && std::memcmp(s + pos, "<!--", 4) == 0)
+    if (c == '!' || c == '?') {
+        qsizetype end = -1;
+        if (c == '?')
+            end = find("?>", pos + 2), end = end < 0 ? -1 : end + 2;
+        else if (pos + 4 <= n && std::memcmp(s + pos, "<!--", 4) == 0)
             end = find("-->", pos + 4), end = end < 0 ? -1 : end + 3;
         else if (pos + 9 <= n && std::memcmp(s + pos, "<![CDATA[", 9) == 0)
             end = find("]]>", pos + 9), end = end < 0 ? -1 : end + 3;
         else {
             // a declaration; an internal subset in brackets may hold '>'
-            qsizetype i = pos + 2;
             int bracket = 0;
             char quote = 0;
-            for (; i < n; ++i) {
+            for (qsizetype i = pos + 2; i < n; ++i) {
                 const char ch = s[i];
                 if (quote) {
                     if (ch == quote)
                         quote = 0;
-                } else if (ch == '"' || ch == '\'')
+                } else if (ch == '"' || ch == '\'') {
                     quote = ch;
-                else if (ch == '[')
+                } else if (ch == '[') {
                     ++bracket;
-                else if (ch == ']')
+                } else if (ch == ']') {
                     --bracket;
-                else if (ch == '>' && bracket <= 0)
+                } else if (ch == '>' && bracket <= 0) {
+                    end = i + 1;
                     break;
+                }
             }
-            end = i < n ? i + 1 : -1;
         }
-        if (end < 0)
-            return Tag::Bad;
-        *next = end;
-        return Tag::Other;
-    }
-    if (c == '?') {
-        const qsizetype end = find("?>", pos + 2);
-        if (end < 0)
-            return Tag::Bad;
-        *next = end + 2;
-        return Tag::Other;
+        if (end >= 0) {
+            tag->kind = XmlTag::Other;
+            tag->end = end;
+        }
+        return true;
     }
     const bool isEnd = c == '/';
     qsizetype i = pos + (isEnd ? 2 : 1);
-    *name = s + i;
+    tag->name = s + i;
     while (i < n && nameChar(s[i]))
         ++i;
-    *nameLen = i - (*name - s);
-    if (*nameLen == 0)
-        return Tag::Bad;
+    tag->nameLen = i - (tag->name - s);
+    if (tag->nameLen == 0)
+        return true;
     char quote = 0;
     for (; i < n; ++i) {
         const char ch = s[i];
@@ -89,25 +101,57 @@ Tag readTag(const char* s, qsizetype n, qsizetype pos, qsizetype* next, const ch
             quote = ch;
         } else if (ch == '>') {
             break;
+        } else if (ch == '<') {
+            return true; // Bad
         }
     }
     if (i >= n)
-        return Tag::Bad;
-    *next = i + 1;
-    if (isEnd)
-        return Tag::End;
-    return s[i - 1] == '/' ? Tag::Empty : Tag::Start;
+        return true;
+    tag->end = i + 1;
+    tag->kind = isEnd ? XmlTag::End : s[i - 1] == '/' ? XmlTag::Empty : XmlTag::Start;
+    return true;
 }
 
-bool isLocal(const char* name, qsizetype len, const char* local)
+bool tagAttributes(const char* s, const XmlTag& tag, std::vector<XmlAttr>* attrs)
 {
-    const qsizetype ll = qsizetype(std::strlen(local));
-    if (len < ll || std::memcmp(name + len - ll, local, size_t(ll)) != 0)
-        return false;
-    return len == ll || name[len - ll - 1] == ':';
+    attrs->clear();
+    qsizetype i = (tag.name - s) + tag.nameLen;
+    const qsizetype stop = tag.end - (tag.kind == XmlTag::Empty ? 2 : 1);
+    auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    for (;;) {
+        const qsizetype before = i;
+        while (i < stop && space(s[i]))
+            ++i;
+        if (i >= stop)
+            return true;
+        if (i == before)
+            return false; // attributes are separated by blanks
+        const qsizetype nameBegin = i;
+        while (i < stop && nameChar(s[i]))
+            ++i;
+        if (i == nameBegin)
+            return false;
+        XmlAttr a;
+        a.name = QByteArray(s + nameBegin, i - nameBegin);
+        while (i < stop && space(s[i]))
+            ++i;
+        if (i >= stop || s[i] != '=')
+            return false;
+        ++i;
+        while (i < stop && space(s[i]))
+            ++i;
+        if (i >= stop || (s[i] != '"' && s[i] != '\''))
+            return false;
+        const char quote = s[i++];
+        a.valueBegin = i;
+        while (i < stop && s[i] != quote)
+            ++i;
+        if (i >= stop)
+            return false;
+        a.valueEnd = i++;
+        attrs->push_back(a);
+    }
 }
-
-} // namespace
 
 bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes)
 {
@@ -115,56 +159,57 @@ bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizet
     const char* s = xml.constData();
     const qsizetype n = xml.size();
     qsizetype pos = 0;
-    int depth = 0;         // inside sheetData: elements open below it
     bool inside = false;
     qsizetype chunkStart = -1;
-    while (pos < n) {
-        const void* hit = std::memchr(s + pos, '<', size_t(n - pos));
-        if (!hit)
-            break;
-        const qsizetype at = static_cast<const char*>(hit) - s;
-        qsizetype next = at;
-        const char* name = nullptr;
-        qsizetype nameLen = 0;
-        const Tag tag = readTag(s, n, at, &next, &name, &nameLen);
-        if (tag == Tag::Bad) {
-            *what = QStringLiteral("la hoja no es XML válido");
+    // names of the elements open inside sheetData, so that each end tag is checked against its start
+    std::vector<std::pair<const char*, qsizetype>> open;
+    XmlTag tag;
+    const QString broken = QStringLiteral("la hoja no es XML válido");
+    while (nextTag(s, n, pos, &tag)) {
+        if (tag.kind == XmlTag::Bad) {
+            *what = broken;
             return false;
         }
+        const qsizetype next = tag.end;
         if (!inside) {
-            if ((tag == Tag::Start || tag == Tag::Empty) && isLocal(name, nameLen, "sheetData")) {
-                layout->openBegin = at;
+            if ((tag.kind == XmlTag::Start || tag.kind == XmlTag::Empty) && tag.is("sheetData")) {
+                layout->openBegin = tag.begin;
                 layout->openEnd = next;
-                layout->prefix = QByteArray(name, nameLen - 9);
-                if (tag == Tag::Empty) {
+                layout->prefix = QByteArray(tag.name, tag.nameLen - 9);
+                if (tag.kind == XmlTag::Empty) {
                     layout->selfClosing = true;
                     layout->closeBegin = layout->closeEnd = next;
-                    layout->bounds = {next, next};
+                    layout->bounds = {next};
                     return true;
                 }
                 inside = true;
                 chunkStart = next;
                 layout->bounds.push_back(next);
             }
-        } else if (tag == Tag::Start) {
-            ++depth;
-        } else if (tag == Tag::End) {
-            if (depth == 0) {
-                if (!isLocal(name, nameLen, "sheetData")) {
-                    *what = QStringLiteral("la hoja no es XML válido");
+        } else if (tag.kind == XmlTag::Start) {
+            open.emplace_back(tag.name, tag.nameLen);
+        } else if (tag.kind == XmlTag::End) {
+            if (open.empty()) {
+                if (!tag.is("sheetData")) {
+                    *what = broken;
                     return false;
                 }
-                layout->closeBegin = at;
+                layout->closeBegin = tag.begin;
                 layout->closeEnd = next;
-                if (layout->bounds.back() != at)
-                    layout->bounds.push_back(at);
+                if (layout->bounds.back() != tag.begin)
+                    layout->bounds.push_back(tag.begin);
                 return true;
             }
-            if (--depth == 0 && next - chunkStart >= chunkBytes) {
+            if (open.back().second != tag.nameLen || std::memcmp(open.back().first, tag.name, size_t(tag.nameLen)) != 0) {
+                *what = broken;
+                return false;
+            }
+            open.pop_back();
+            if (open.empty() && next - chunkStart >= chunkBytes) {
                 layout->bounds.push_back(next);
                 chunkStart = next;
             }
-        } else if (tag == Tag::Empty && depth == 0 && next - chunkStart >= chunkBytes) {
+        } else if (tag.kind == XmlTag::Empty && open.empty() && next - chunkStart >= chunkBytes) {
             layout->bounds.push_back(next);
             chunkStart = next;
         }

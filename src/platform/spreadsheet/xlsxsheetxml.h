@@ -23,6 +23,27 @@ struct SheetLayout {
     std::vector<qsizetype> bounds;
 };
 
+// One piece of markup found by the light scanner.
+struct XmlTag {
+    enum Kind { Start, End, Empty, Other, Bad } kind = Bad; // Other: comment, CDATA, instruction, declaration
+    qsizetype begin = 0, end = 0;                          // [begin, end) in the text
+    const char* name = nullptr;                            // element name (Start, End, Empty)
+    qsizetype nameLen = 0;
+    bool is(const char* local) const;                      // the name's local part equals `local`
+};
+// The next markup at or after `from` (below `limit`); false when there is none. A Bad tag
+// (unterminated, no name) is returned as such.
+bool nextTag(const char* s, qsizetype limit, qsizetype from, XmlTag* tag);
+
+// One attribute of a start tag: name and value spans (the value without its quotes, unescaped
+// only when it holds no '&').
+struct XmlAttr {
+    QByteArray name;
+    qsizetype valueBegin = 0, valueEnd = 0;
+};
+// The attributes of a Start or Empty tag; false when they are not well formed.
+bool tagAttributes(const char* s, const XmlTag& tag, std::vector<XmlAttr>* attrs);
+
 // Finds sheetData and cuts its content into chunks of about `chunkBytes`. False with a
 // description of the damage in *what.
 bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes = 4 << 20);

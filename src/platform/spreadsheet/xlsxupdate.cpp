@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -194,8 +195,10 @@ struct SheetEdit {
     }
 };
 
-// Rewrites the sheet's data. False with a description in edit->error.
-bool rewriteSheet(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
+// Rewrites the sheet's data with every row in pugixml trees, a chunk at a time: the way for
+// sheets whose rows the text editor below does not handle (cells placed by order), and for
+// taking shared formulas off cells. False with a description in edit->error.
+bool rewriteSheetTrees(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
 {
     SheetLayout layout;
     QString what;
@@ -210,14 +213,13 @@ bool rewriteSheet(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
     if (layout.selfClosing) {
         // "<sheetData/>" opens to take its rows
         QByteArray open = xml.mid(layout.openBegin, layout.openEnd - layout.openBegin);
-        const qsizetype slash = open.lastIndexOf('/');
-        open.remove(slash, 1);
+        open.remove(open.lastIndexOf('/'), 1);
         out->append(open);
     } else {
         out->append(xml.constData() + layout.openBegin, layout.openEnd - layout.openBegin);
     }
     int rowCursor = 0;
-    const size_t chunks = layout.bounds.size() > 0 ? layout.bounds.size() - 1 : 0;
+    const size_t chunks = layout.bounds.size() - 1;
     for (size_t i = 0; i < chunks; ++i) {
         const qsizetype from = layout.bounds[i];
         const qsizetype len = layout.bounds[i + 1] - from;
@@ -246,6 +248,324 @@ bool rewriteSheet(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
         out->append("</" + layout.prefix + "sheetData>");
     out->append(xml.constData() + layout.closeBegin, xml.size() - layout.closeBegin);
     return true;
+}
+
+QByteArray escapeText(const QString& text)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The text editor: rows are copied as they are, and only the rows that take a value are
+// opened, as text. Returns false (with no error) when a row needs the tree editor.
+class RowTextEditor {
+public:
+    RowTextEditor(const QByteArray& xml, SheetEdit* edit) : xml_(xml), s_(xml.constData()), edit_(edit) {}
+
+    bool run(QByteArray* out, bool* needTrees)
+    {
+        *needTrees = false;
+        SheetLayout layout;
+        QString what;
+        // one chunk: the layout only locates sheetData and checks that its elements nest
+        if (!scanSheet(xml_, &layout, &what, std::numeric_limits<qsizetype>::max())) {
+            edit_->error = what;
+            return false;
+        }
+        edit_->prefix = layout.prefix;
+        prefix_ = layout.prefix;
+        out->clear();
+        out->reserve(xml_.size() + xml_.size() / 8 + 4096);
+        out->append(s_, layout.openBegin);
+        if (layout.selfClosing) {
+            QByteArray open = xml_.mid(layout.openBegin, layout.openEnd - layout.openBegin);
+            open.remove(open.lastIndexOf('/'), 1);
+            out->append(open);
+        } else {
+            out->append(s_ + layout.openBegin, layout.openEnd - layout.openBegin);
+        }
+        qsizetype pos = layout.openEnd, copyFrom = layout.openEnd;
+        const qsizetype limit = layout.closeBegin;
+        int cursor = 0;
+        XmlTag tag;
+        while (edit_->next != edit_->end && nextTag(s_, limit, pos, &tag)) {
+            if (tag.kind != XmlTag::Start && tag.kind != XmlTag::Empty) {
+                pos = tag.end;
+                continue;
+            }
+            const qsizetype elementEnd = tag.kind == XmlTag::Empty ? tag.end : matchingEnd(tag, limit);
+            if (!tag.is("row")) {
+                pos = elementEnd;
+                continue;
+            }
+            std::vector<XmlAttr> attrs;
+            if (!tagAttributes(s_, tag, &attrs))
+                return fallback(needTrees);
+            const XmlAttr* r = find(attrs, "r");
+            int number = cursor + 1;
+            if (r) {
+                bool ok = false;
+                number = QByteArray(s_ + r->valueBegin, r->valueEnd - r->valueBegin).toInt(&ok);
+                if (!ok || number < 1 || number > kMaxRows)
+                    return fallback(needTrees);
+            }
+            cursor = number;
+            edit_->maxRow = std::max(edit_->maxRow, number);
+            const bool before = edit_->next.key() < number;
+            const bool here = edit_->next.key() == number;
+            if (before || here) {
+                out->append(s_ + copyFrom, tag.begin - copyFrom);
+                while (edit_->next != edit_->end && edit_->next.key() < number) {
+                    appendNewRow(out, edit_->next.key(), edit_->next.value());
+                    ++edit_->next;
+                }
+                if (edit_->next != edit_->end && edit_->next.key() == number) {
+                    if (!editRow(tag, attrs, elementEnd, number, edit_->next.value(), !r, out))
+                        return fallback(needTrees);
+                    ++edit_->next;
+                } else {
+                    // a row placed by order keeps its place behind the rows put before it
+                    if (!r)
+                        appendStartTagWithRow(out, tag, number);
+                    else
+                        out->append(s_ + tag.begin, tag.end - tag.begin);
+                    out->append(s_ + tag.end, elementEnd - tag.end);
+                }
+                copyFrom = elementEnd;
+            }
+            pos = elementEnd;
+        }
+        out->append(s_ + copyFrom, limit - copyFrom);
+        for (; edit_->next != edit_->end; ++edit_->next)
+            appendNewRow(out, edit_->next.key(), edit_->next.value());
+        if (layout.selfClosing)
+            out->append("</" + prefix_ + "sheetData>");
+        out->append(s_ + layout.closeBegin, xml_.size() - layout.closeBegin);
+        return true;
+    }
+
+private:
+    const QByteArray& xml_;
+    const char* s_;
+    SheetEdit* edit_;
+    QByteArray prefix_;
+
+    bool fallback(bool* needTrees)
+    {
+        *needTrees = true;
+        return false;
+    }
+
+    static const XmlAttr* find(const std::vector<XmlAttr>& attrs, const char* name)
+    {
+        for (const XmlAttr& a : attrs)
+            if (a.name == name)
+                return &a;
+        return nullptr;
+    }
+
+    // Just after the end tag that closes `start` (the sheet was checked to nest properly).
+    qsizetype matchingEnd(const XmlTag& start, qsizetype limit) const
+    {
+        int depth = 1;
+        qsizetype pos = start.end;
+        XmlTag t;
+        while (nextTag(s_, limit, pos, &t)) {
+            if (t.kind == XmlTag::Start)
+                ++depth;
+            else if (t.kind == XmlTag::End && --depth == 0)
+                return t.end;
+            pos = t.end;
+        }
+        return limit;
+    }
+
+    QByteArray cellText(int row, const QByteArray& keptAttributes, const QVariant& value) const
+    {
+        const QByteArray c = prefix_ + "c";
+        QByteArray out = "<" + c + " r=\"" + cellName(row, edit_->column).toLatin1() + "\"" + keptAttributes;
+        if (value.isNull())
+            return out + "/>";
+        if (isNumber(value) && std::isfinite(value.toDouble()))
+            return out + "><" + prefix_ + "v>" + numberText(value.toDouble()) + "</" + prefix_ + "v></" + c + ">";
+        const QString text = value.toString();
+        const bool preserve = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        return out + " t=\"inlineStr\"><" + prefix_ + "is><" + prefix_ + "t" + (preserve ? " xml:space=\"preserve\"" : "") + ">" + escapeText(text) +
+               "</" + prefix_ + "t></" + prefix_ + "is></" + c + ">";
+    }
+
+    void appendNewRow(QByteArray* out, int row, const QVariant& value)
+    {
+        edit_->maxRow = std::max(edit_->maxRow, row);
+        if (value.isNull())
+            return;
+        out->append("<" + prefix_ + "row r=\"" + QByteArray::number(row) + "\">" + cellText(row, QByteArray(), value) + "</" + prefix_ + "row>");
+    }
+
+    void appendStartTagWithRow(QByteArray* out, const XmlTag& tag, int number) const
+    {
+        const qsizetype afterName = (tag.name - s_) + tag.nameLen;
+        out->append(s_ + tag.begin, afterName - tag.begin);
+        out->append(" r=\"" + QByteArray::number(number) + "\"");
+        out->append(s_ + afterName, tag.end - afterName);
+    }
+
+    // Writes the row with the value in its cell of the column; false when a cell is placed by
+    // order or written in a way the text editor leaves to the trees.
+    bool editRow(const XmlTag& rowTag, const std::vector<XmlAttr>& rowAttrs, qsizetype rowEnd, int number, const QVariant& value,
+                 bool addRowNumber, QByteArray* out)
+    {
+        // the cells of the row: their spans and columns
+        qsizetype replaceBegin = -1, replaceEnd = -1, insertAt = -1;
+        QByteArray kept; // attributes of a replaced cell, less its reference and type
+        if (rowTag.kind == XmlTag::Start) {
+            qsizetype pos = rowTag.end;
+            XmlTag t;
+            std::vector<XmlAttr> attrs;
+            while (nextTag(s_, rowEnd, pos, &t)) {
+                if (t.kind == XmlTag::End)
+                    break; // the row's own end tag
+                if (t.kind == XmlTag::Bad)
+                    return false;
+                if (t.kind == XmlTag::Other) {
+                    pos = t.end;
+                    continue;
+                }
+                const qsizetype end = t.kind == XmlTag::Empty ? t.end : matchingEnd(t, rowEnd);
+                if (!t.is("c")) {
+                    pos = end;
+                    continue;
+                }
+                if (!tagAttributes(s_, t, &attrs))
+                    return false;
+                const XmlAttr* ref = find(attrs, "r");
+                if (!ref)
+                    return false;
+                int r = 0, col = 0;
+                if (!parseCellRef(QByteArray(s_ + ref->valueBegin, ref->valueEnd - ref->valueBegin).constData(), &r, &col))
+                    return false;
+                if (col == edit_->column) {
+                    replaceBegin = t.begin;
+                    replaceEnd = end;
+                    for (const XmlAttr& a : attrs)
+                        if (a.name != "r" && a.name != "t")
+                            kept += " " + a.name + "=\"" + QByteArray(s_ + a.valueBegin, a.valueEnd - a.valueBegin).replace('"', "&quot;") + "\"";
+                    noteFormulas(t, end);
+                    break;
+                }
+                if (col > edit_->column && insertAt < 0) {
+                    insertAt = t.begin;
+                    break;
+                }
+                pos = end;
+            }
+        }
+        // the row's start tag, with its number and the span of its columns where they are written
+        QByteArray start;
+        const qsizetype afterName = (rowTag.name - s_) + rowTag.nameLen;
+        start.append(s_ + rowTag.begin, afterName - rowTag.begin);
+        if (addRowNumber)
+            start += " r=\"" + QByteArray::number(number) + "\"";
+        const qsizetype tagClose = rowTag.end - (rowTag.kind == XmlTag::Empty ? 2 : 1);
+        qsizetype copied = afterName;
+        if (const XmlAttr* spans = find(rowAttrs, "spans"); spans && replaceBegin < 0) {
+            const QByteArray v(s_ + spans->valueBegin, spans->valueEnd - spans->valueBegin);
+            const qsizetype colon = v.indexOf(':');
+            bool ok1 = false, ok2 = false;
+            const int a = v.left(colon).toInt(&ok1), b = v.mid(colon + 1).toInt(&ok2);
+            if (colon > 0 && ok1 && ok2 && (edit_->column < a || edit_->column > b)) {
+                start.append(s_ + copied, spans->valueBegin - copied);
+                start += QByteArray::number(std::min(a, edit_->column)) + ':' + QByteArray::number(std::max(b, edit_->column));
+                copied = spans->valueEnd;
+            }
+        }
+        start.append(s_ + copied, tagClose - copied);
+        start += '>';
+        out->append(start);
+        const QByteArray cell = cellText(number, kept, value);
+        if (rowTag.kind == XmlTag::Empty) {
+            out->append(cell);
+            out->append("</" + QByteArray(rowTag.name, rowTag.nameLen) + ">");
+            return true;
+        }
+        if (replaceBegin >= 0) {
+            out->append(s_ + rowTag.end, replaceBegin - rowTag.end);
+            if (!value.isNull() || !kept.isEmpty())
+                out->append(cell);
+            out->append(s_ + replaceEnd, rowEnd - replaceEnd);
+        } else {
+            if (value.isNull()) {
+                out->append(s_ + rowTag.end, rowEnd - rowTag.end);
+                return true;
+            }
+            const qsizetype at = insertAt >= 0 ? insertAt : lastEndTag(rowTag.end, rowEnd);
+            out->append(s_ + rowTag.end, at - rowTag.end);
+            out->append(cell);
+            out->append(s_ + at, rowEnd - at);
+        }
+        return true;
+    }
+
+    qsizetype lastEndTag(qsizetype from, qsizetype rowEnd) const
+    {
+        // the row's end tag is the last markup of its span
+        qsizetype at = rowEnd - 1;
+        while (at > from && s_[at] != '<')
+            --at;
+        return at;
+    }
+
+    void noteFormulas(const XmlTag& cell, qsizetype end)
+    {
+        qsizetype pos = cell.end;
+        XmlTag t;
+        std::vector<XmlAttr> attrs;
+        while (cell.kind == XmlTag::Start && nextTag(s_, end, pos, &t)) {
+            if ((t.kind == XmlTag::Start || t.kind == XmlTag::Empty) && t.is("f")) {
+                edit_->removedFormula = true;
+                if (tagAttributes(s_, t, &attrs)) {
+                    const XmlAttr* type = find(attrs, "t");
+                    const XmlAttr* si = find(attrs, "si");
+                    if (type && si && find(attrs, "ref")
+                        && QByteArray(s_ + type->valueBegin, type->valueEnd - type->valueBegin) == "shared")
+                        edit_->removedMasters.insert(QByteArray(s_ + si->valueBegin, si->valueEnd - si->valueBegin));
+                }
+            }
+            pos = t.end;
+        }
+    }
+};
+
+// Rewrites the sheet's data: as text where it can, else with the trees.
+bool rewriteSheet(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
+{
+    if (edit->stripShared.isEmpty()) {
+        const auto next = edit->next;
+        RowTextEditor text(xml, edit);
+        bool needTrees = false;
+        if (text.run(out, &needTrees))
+            return true;
+        if (!needTrees)
+            return false;
+        // start again with the trees
+        edit->next = next;
+        edit->maxRow = 0;
+        edit->removedFormula = false;
+        edit->removedMasters.clear();
+    }
+    return rewriteSheetTrees(xml, edit, out);
 }
 
 // The sheet's stated dimension ("A1:T100") widened to cover the written cells.
@@ -391,14 +711,25 @@ bool updateXlsxColumn(const QString& path, int column, const QMap<int, QVariant>
         *error = QStringLiteral("No se pudo guardar el archivo \"%1\": %2.").arg(path, why);
         return false;
     };
+    // A part is written anew under its own name: replacing it in place would keep the archive's
+    // own compression level for it (the highest, several times slower on a large sheet).
     auto replace = [&](const QString& part, const QByteArray& data) -> bool {
-        const zip_int64_t idx = zip_name_locate(za, part.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (idx < 0)
+        const QByteArray name = part.toUtf8();
+        const zip_int64_t old = zip_name_locate(za, name.constData(), ZIP_FL_NOCASE);
+        if (old < 0)
+            return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(old), 0, &st) < 0 || !st.name)
+            return false;
+        const QByteArray stored(st.name); // the name exactly as the archive spells it
+        if (zip_delete(za, zip_uint64_t(old)) < 0)
             return false;
         zip_source_t* src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
         if (!src)
             return false;
-        if (zip_file_replace(za, zip_uint64_t(idx), src, 0) < 0) {
+        const zip_int64_t idx = zip_file_add(za, stored.constData(), src, 0);
+        if (idx < 0) {
             zip_source_free(src);
             return false;
         }

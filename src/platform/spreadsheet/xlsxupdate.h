@@ -17,4 +17,4 @@ inline bool updateXlsxColumnA(const QString& path, const QMap<int, QVariant>& va
 }
 
 // The deflate level of the parts the update writes: moderate, as the save must be quick.
-constexpr int kXlsxUpdateDeflateLevel = 5;
+constexpr int kXlsxUpdateDeflateLevel = 4;
