@@ -580,7 +580,12 @@ bool Layouter::run()
                 if (!v.isNull())
                     sum.total += v.typeId() == QMetaType::QString ? toNumber(v.toString()) : v.toDouble();
             }
-        place(rep_.detail, r);
+        // the last line of a group keeps its footers on its page
+        const int closing = r + 1 < rows ? groupBreak(r + 1) : 0;
+        int keep = 0;
+        for (int g = closing; g < groups; ++g)
+            keep += rep_.groups[g].footer.visible ? rep_.groups[g].footer.height : 0;
+        place(rep_.detail, r, keep);
         ++detailCount_;
         if (failed_)
             return false;

@@ -44,10 +44,49 @@ private:
     std::unordered_map<const Control*, TextFont> fonts_;
 };
 
+// The single-line texts of a page in one font and colour, drawn together in one glyph run
+// after the page's frames, lines and backgrounds (a printer or PDF takes one run far faster
+// than hundreds of small texts).
+struct GlyphBatch {
+    const TextFont* font = nullptr;
+    QRgb colour = 0;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+};
+
+class Batches {
+public:
+    GlyphBatch& of(const TextFont* f, QRgb colour)
+    {
+        for (GlyphBatch& b : batches_)
+            if (b.font == f && b.colour == colour)
+                return b;
+        batches_.push_back(GlyphBatch{f, colour, {}, {}});
+        return batches_.back();
+    }
+    void flush(QPainter& p)
+    {
+        for (GlyphBatch& b : batches_) {
+            if (b.glyphs.isEmpty())
+                continue;
+            p.setPen(QColor::fromRgba(b.colour));
+            QGlyphRun run;
+            run.setRawFont(b.font->raw);
+            run.setGlyphIndexes(b.glyphs);
+            run.setPositions(b.positions);
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+        batches_.clear();
+    }
+
+private:
+    std::vector<GlyphBatch> batches_;
+};
+
 // One line of text in its rectangle: the glyphs of the font laid side by side (report texts
 // need no shaping), aligned, and cut at the rectangle's edge as a report field is. Returns
 // false when the font lacks a character, for the painter's own text drawing to find one.
-bool drawLine(QPainter& p, const TextFont& f, const QRect& r, Qt::Alignment align, const QString& text)
+bool layLine(GlyphBatch& batch, const TextFont& f, const QRect& r, Qt::Alignment align, const QString& text)
 {
     if (!f.raw.isValid())
         return false;
@@ -55,31 +94,23 @@ bool drawLine(QPainter& p, const TextFont& f, const QRect& r, Qt::Alignment alig
     QVarLengthArray<quint32, 64> glyphs(n);
     if (!f.raw.glyphIndexesForChars(text.constData(), n, glyphs.data(), &n))
         return false;
-    glyphs.resize(n);
-    for (quint32 g : glyphs)
-        if (g == 0)
+    for (int i = 0; i < n; ++i)
+        if (glyphs[i] == 0)
             return false;
     QVarLengthArray<QPointF, 64> advances(n);
     if (!f.raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n))
         return false;
-    QList<QPointF> positions;
-    positions.reserve(n);
-    double x = 0;
+    double width = 0;
     int shown = 0;
-    for (int i = 0; i < n; ++i) {
-        if (x + advances[i].x() > r.width() + 0.5)
-            break;
-        positions.append(QPointF(x, 0));
-        x += advances[i].x();
-        ++shown;
-    }
+    while (shown < n && width + advances[shown].x() <= r.width() + 0.5)
+        width += advances[shown++].x();
     if (shown == 0)
         return true;
     double left = r.left();
     if (align & Qt::AlignRight)
-        left = r.right() + 1 - x;
+        left = r.right() + 1 - width;
     else if (align & Qt::AlignHCenter)
-        left = r.left() + (r.width() - x) / 2;
+        left = r.left() + (r.width() - width) / 2;
     double baseline;
     if (align & Qt::AlignTop)
         baseline = r.top() + f.ascent;
@@ -87,17 +118,19 @@ bool drawLine(QPainter& p, const TextFont& f, const QRect& r, Qt::Alignment alig
         baseline = r.bottom() + 1 - f.descent;
     else
         baseline = r.top() + (r.height() - f.ascent - f.descent) / 2 + f.ascent;
-    QGlyphRun run;
-    run.setRawFont(f.raw);
-    run.setGlyphIndexes(QList<quint32>(glyphs.constBegin(), glyphs.constBegin() + shown));
-    run.setPositions(positions);
-    p.drawGlyphRun(QPointF(left, baseline), run);
+    double x = left;
+    for (int i = 0; i < shown; ++i) {
+        batch.glyphs.append(glyphs[i]);
+        batch.positions.append(QPointF(x, baseline));
+        x += advances[i].x();
+    }
     return true;
 }
 
 void paintItems(QPainter& p, const Page& page, FontCache& fonts)
 {
     const Control* fontOf = nullptr;
+    Batches batches;
     for (const Item& i : page.items) {
         switch (i.kind) {
         case ItemKind::Box:
@@ -128,10 +161,10 @@ void paintItems(QPainter& p, const Page& page, FontCache& fonts)
                 break;
             const TextFont& f = fonts.of(i.control);
             const QColor colour = i.foreColor.isValid() ? i.foreColor : QColor(Qt::black);
-            if (p.pen().color() != colour || p.pen().style() != Qt::SolidLine)
-                p.setPen(colour);
-            if (!i.control->wordWrap && !i.text.contains(u'\n') && drawLine(p, f, i.rect, i.control->align, i.text))
+            if (!i.control->wordWrap && !i.text.contains(u'\n')
+                && layLine(batches.of(&f, colour.rgba()), f, i.rect, i.control->align, i.text))
                 break;
+            p.setPen(colour);
             if (i.control != fontOf) {
                 p.setFont(f.font);
                 fontOf = i.control;
@@ -142,6 +175,7 @@ void paintItems(QPainter& p, const Page& page, FontCache& fonts)
         }
         }
     }
+    batches.flush(p);
 }
 
 } // namespace

@@ -171,6 +171,10 @@ TEST_F(Reports, PageNumberOfCountOverSeveralPages)
         const auto details = d.find("fCuenta", p);
         ASSERT_FALSE(details.empty());
         EXPECT_LT(headers.back()->rect.top(), details.back()->rect.top()) << p;
+        // nor do a block's sums start a page: its last line goes with them
+        const auto sums = d.find("Field14", p);
+        ASSERT_FALSE(sums.empty());
+        EXPECT_LT(details.front()->rect.top(), sums.front()->rect.top()) << p;
     }
     // later pages start with the page header on the top margin
     EXPECT_EQ(topOf(d, "NomCorp", 0, 2), 360);
