@@ -1,5 +1,7 @@
 #include "core/messages.h"
 
+#include "core/formats.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProgressDialog>
@@ -116,8 +118,7 @@ BusyState::~BusyState() { current->busy(false); }
 
 QString Progress::text(int done, int total)
 {
-    const QLocale c = QLocale::c();
-    return c.toString(done) + QStringLiteral(" de ") + c.toString(total);
+    return fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total);
 }
 
 Progress::Progress(const QString& title, int total, bool cancellable)

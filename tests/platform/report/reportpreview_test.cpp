@@ -225,6 +225,7 @@ TEST_F(Preview, LongReportsShowProgressWhileLaidOut)
     ASSERT_NE(w, nullptr);
     ASSERT_GE(messages.progressReports.size(), 3u);
     EXPECT_EQ(messages.progressReports.front().total, 5000);
+    EXPECT_EQ(messages.progressReports[2].text, "512 de 5,000");
     EXPECT_TRUE(messages.progressReports.back().finished);
     // stopping the laying out leaves no window
     messages.stopAtStep = 1000;
