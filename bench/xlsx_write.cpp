@@ -85,9 +85,9 @@ int main(int argc, char** argv)
         xlsx::Writer w;
         if (!w.open(ours))
             return 1;
-        const int bold = w.format({.bold = true});
-        const int date = w.format({.numberFormat = "[$-409]d/mmm/yy;@"});
-        const int money = w.format({.numberFormat = "#,##0.00_);(#,##0.00)"});
+        const int bold = w.format(xlsx::boldCells());
+        const int date = w.format(xlsx::formattedCells("[$-409]d/mmm/yy;@"));
+        const int money = w.format(xlsx::formattedCells("#,##0.00_);(#,##0.00)"));
         w.merge(0, 0, 7, QStringLiteral("Estado de Cuenta de la cuenta: Banco Industrial del Norte - 001-123456-7"), bold);
         w.merge(1, 0, 7, QStringLiteral("Fecha Inicial: 01/01/2020 Fecha Final: 31/12/2024"), bold);
         for (int c = 0; c < 8; ++c)

@@ -79,7 +79,7 @@ bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
         showError(w.error());
         return false;
     }
-    const int bold = w.format({.bold = true});
+    const int bold = w.format(xlsx::boldCells());
     for (std::size_t i = 0; i < columns.size(); ++i)
         w.writeText(0, int(i), grid.model()->headerData(columns[i], Qt::Horizontal).toString(), bold);
     // formats by column, from the first value of each kind the column shows
@@ -91,12 +91,12 @@ bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
             bool ok;
             if (isNumber(v)) {
                 if (numberFormats[i] < 0)
-                    numberFormats[i] = w.format({.numberFormat = numberFormatOf(grid.text(r, c))});
+                    numberFormats[i] = w.format(xlsx::formattedCells(numberFormatOf(grid.text(r, c))));
                 ok = w.writeNumber(r, int(i), v.toDouble(), numberFormats[i]);
             } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
                 const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
                 if (dateFormats[i] < 0)
-                    dateFormats[i] = w.format({.numberFormat = dateFormatOf(dt)});
+                    dateFormats[i] = w.format(xlsx::formattedCells(dateFormatOf(dt)));
                 ok = w.writeDate(r, int(i), dt, dateFormats[i]);
             } else {
                 ok = w.writeText(r, int(i), grid.text(r, c));

@@ -29,6 +29,21 @@ struct CellFormat {
     bool operator==(const CellFormat&) const = default;
 };
 
+inline CellFormat boldCells()
+{
+    CellFormat f;
+    f.bold = true;
+    return f;
+}
+
+inline CellFormat formattedCells(const QString& numberFormat, bool bold = false)
+{
+    CellFormat f;
+    f.numberFormat = numberFormat;
+    f.bold = bold;
+    return f;
+}
+
 // The Excel date serial of a date or date-time (days since 30-Dec-1899, time as a fraction).
 double excelSerial(const QDateTime& dateTime);
 double excelSerial(const QDate& date);

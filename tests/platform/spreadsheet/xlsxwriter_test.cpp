@@ -22,10 +22,10 @@ TEST_F(XlsxWriter, StatementShapedWorkbookReadsBack)
     const QString path = dir.filePath("Estado de Cuenta.xlsx");
     Writer w;
     ASSERT_TRUE(w.open(path));
-    const int title = w.format({.bold = true});
-    const int bold = w.format({.bold = true});
-    const int date = w.format({.numberFormat = "[$-409]d/mmm/yy;@"});
-    const int money = w.format({.numberFormat = "#,##0.00_);(#,##0.00)"});
+    const int title = w.format(boldCells());
+    const int bold = w.format(boldCells());
+    const int date = w.format(formattedCells("[$-409]d/mmm/yy;@"));
+    const int money = w.format(formattedCells("#,##0.00_);(#,##0.00)"));
     EXPECT_EQ(title, bold); // one handle per distinct format
     ASSERT_TRUE(w.merge(0, 0, 7, QString("Estado de Cuenta de la cuenta: Banco Industrial del Norte - 001-123456-7"), title));
     ASSERT_TRUE(w.merge(1, 0, 7, QString("Fecha Inicial: 01/03/2025 Fecha Final: 31/03/2025"), title));
