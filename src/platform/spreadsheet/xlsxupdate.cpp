@@ -53,29 +53,116 @@ bool isNumber(const QVariant& v)
     }
 }
 
+QByteArray escapeText(const QString& text)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// What one rewrite of the sheet writes and what it found on the way.
+//
+// Rows in increasing order (as every spreadsheet program writes them) are walked once with the
+// values in step, and a row the sheet lacks goes in where it belongs. Rows out of order or
+// repeated make the rewrite start again "unordered": every row element of a written row number
+// takes its value where it stands, and rows the sheet lacks go at the end.
 struct SheetEdit {
     int column = 1;
-    QByteArray prefix;                  // "x:" when the sheet's elements carry one
-    QMap<int, QVariant>::const_iterator next, end; // values still to write, by row
-    QSet<QByteArray> stripShared;       // shared formulas whose master was overwritten: their cells keep their values
+    const QMap<int, QVariant>* values = nullptr; // null: nothing to write (taking shared formulas off)
+    bool unordered = false;
+    QSet<int> present;                           // unordered: the row numbers the sheet has
+    QMap<int, QVariant>::const_iterator next;    // ordered: the values still to write
+    bool disorder = false;                       // ordered: a row out of order was met; start again
+    int lastRow = 0;
+
+    QByteArray prefix; // "x:" when the sheet's elements carry one
+    QSet<QByteArray> stripShared;
     QSet<QByteArray> removedMasters;
     bool removedFormula = false;
     int maxRow = 0;
     QString error;
 
+    void start()
+    {
+        if (values)
+            next = values->cbegin();
+        disorder = false;
+        lastRow = 0;
+        removedMasters.clear();
+        removedFormula = false;
+        maxRow = 0;
+    }
+    bool pendingBefore(int row) const { return !unordered && values && next != values->cend() && next.key() < row; }
+    // The value for the row, when it takes one here.
+    const QVariant* valueFor(int row) const
+    {
+        if (!values)
+            return nullptr;
+        if (unordered) {
+            const auto it = values->constFind(row);
+            return it == values->cend() ? nullptr : &it.value();
+        }
+        return next != values->cend() && next.key() == row ? &next.value() : nullptr;
+    }
+    void done(int row)
+    {
+        if (!unordered && values && next != values->cend() && next.key() == row)
+            ++next;
+    }
+    // Checks the order of the rows met; false (and a new start) when one is out of order.
+    bool meet(int row)
+    {
+        maxRow = std::max(maxRow, row);
+        if (!unordered && row <= lastRow) {
+            disorder = true;
+            return false;
+        }
+        lastRow = row;
+        return true;
+    }
+    // The values left for the end of the sheet, in row order.
+    template <class F>
+    void forRemaining(F f)
+    {
+        if (!values)
+            return;
+        if (unordered) {
+            for (auto it = values->cbegin(); it != values->cend(); ++it)
+                if (!present.contains(it.key()))
+                    f(it.key(), it.value());
+            return;
+        }
+        for (; next != values->cend(); ++next)
+            f(next.key(), next.value());
+    }
+
     QByteArray name(const char* local) const { return prefix + local; }
+
+    void noteFormula(const char* type, const char* si, bool hasRef)
+    {
+        removedFormula = true;
+        if (std::strcmp(type, "shared") == 0 && hasRef)
+            removedMasters.insert(QByteArray(si));
+    }
 
     // Fills a cell with a value, keeping its reference, style and other attributes.
     void fill(pugi::xml_node c, const QVariant& value)
     {
         for (pugi::xml_node k = c.first_child(); k;) {
             const pugi::xml_node nextSibling = k.next_sibling();
-            if (k.type() == pugi::node_element && std::strcmp(localName(k.name()), "f") == 0) {
-                removedFormula = true;
-                const pugi::xml_attribute t = k.attribute("t");
-                if (t && std::strcmp(t.value(), "shared") == 0 && k.attribute("ref"))
-                    removedMasters.insert(QByteArray(k.attribute("si").value()));
-            }
+            if (k.type() == pugi::node_element && std::strcmp(localName(k.name()), "f") == 0)
+                noteFormula(k.attribute("t").value(), k.attribute("si").value(), bool(k.attribute("ref")));
             c.remove_child(k);
             k = nextSibling;
         }
@@ -98,10 +185,13 @@ struct SheetEdit {
     {
         // every cell gets its reference written, so a new cell cannot shift cells placed by order
         int col = 0;
-        pugi::xml_node before;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || std::strcmp(localName(c.name()), "c") != 0)
+        pugi::xml_node before, found;
+        for (pugi::xml_node c = row.first_child(); c;) {
+            const pugi::xml_node following = c.next_sibling();
+            if (c.type() != pugi::node_element || std::strcmp(localName(c.name()), "c") != 0) {
+                c = following;
                 continue;
+            }
             int r = rowNumber, cc = col + 1;
             if (const pugi::xml_attribute ref = c.attribute("r"))
                 parseCellRef(ref.value(), &r, &cc);
@@ -109,12 +199,24 @@ struct SheetEdit {
                 c.prepend_attribute("r").set_value(cellName(rowNumber, cc).toLatin1().constData());
             col = cc;
             if (cc == column) {
-                fill(c, value);
-                return;
-            }
-            if (cc > column && !before)
+                if (!found) {
+                    found = c;
+                } else {
+                    // the same cell written again: one cell keeps the value
+                    fill(c, QVariant());
+                    row.remove_child(c);
+                }
+            } else if (cc > column && !before && !found) {
                 before = c;
+            }
+            c = following;
         }
+        if (found) {
+            fill(found, value);
+            return;
+        }
+        if (value.isNull())
+            return;
         pugi::xml_node c = before ? row.insert_child_before(name("c").constData(), before) : row.append_child(name("c").constData());
         c.append_attribute("r").set_value(cellName(rowNumber, column).toLatin1().constData());
         fill(c, value);
@@ -136,7 +238,7 @@ struct SheetEdit {
         return r;
     }
 
-    // Walks the rows of one chunk; true when it changed.
+    // Walks the rows of one chunk as trees; true when it changed. Stops at a row out of order.
     bool edit(pugi::xml_node parent, int* rowCursor, bool lastChunk)
     {
         bool changed = false;
@@ -144,36 +246,39 @@ struct SheetEdit {
             if (row.type() != pugi::node_element || std::strcmp(localName(row.name()), "row") != 0)
                 continue;
             int number = *rowCursor + 1;
-            if (const pugi::xml_attribute r = row.attribute("r"))
+            const pugi::xml_attribute r = row.attribute("r");
+            if (r)
                 number = r.as_int(number);
-            else if (next != end && next.key() <= number)
-                row.prepend_attribute("r").set_value(number); // rows placed by order keep their place
             *rowCursor = number;
-            maxRow = std::max(maxRow, number);
+            if (!meet(number))
+                return changed;
+            const QVariant* value = valueFor(number);
+            if (!r && (value || pendingBefore(number))) {
+                row.prepend_attribute("r").set_value(number); // rows placed by order keep their place
+                changed = true;
+            }
             // rows that the sheet does not have yet go in before this one
-            while (next != end && next.key() < number) {
+            while (pendingBefore(number)) {
                 if (!next.value().isNull())
                     setCell(newRow(parent, row, next.key()), next.key(), next.value());
-                maxRow = std::max(maxRow, next.key());
                 ++next;
                 changed = true;
             }
-            if (next != end && next.key() == number) {
-                setCell(row, number, next.value());
-                ++next;
+            if (value) {
+                setCell(row, number, *value);
+                done(number);
                 changed = true;
             }
             if (!stripShared.isEmpty() && stripSharedFormulas(row))
                 changed = true;
         }
-        if (lastChunk) {
-            for (; next != end; ++next) {
-                if (!next.value().isNull())
-                    setCell(newRow(parent, pugi::xml_node(), next.key()), next.key(), next.value());
-                maxRow = std::max(maxRow, next.key());
+        if (lastChunk)
+            forRemaining([&](int row, const QVariant& v) {
+                maxRow = std::max(maxRow, row);
+                if (!v.isNull())
+                    setCell(newRow(parent, pugi::xml_node(), row), row, v);
                 changed = true;
-            }
-        }
+            });
         return changed;
     }
 
@@ -195,6 +300,66 @@ struct SheetEdit {
     }
 };
 
+const XmlAttr* findAttr(const std::vector<XmlAttr>& attrs, const char* name)
+{
+    for (const XmlAttr& a : attrs)
+        if (a.name == name)
+            return &a;
+    return nullptr;
+}
+
+// Just after the end tag that closes `start` (the sheet was checked to nest properly).
+qsizetype matchingEnd(const char* s, const XmlTag& start, qsizetype limit)
+{
+    int depth = 1;
+    qsizetype pos = start.end;
+    XmlTag t;
+    while (nextTag(s, limit, pos, &t)) {
+        if (t.kind == XmlTag::Start)
+            ++depth;
+        else if (t.kind == XmlTag::End && --depth == 0)
+            return t.end;
+        pos = t.end;
+    }
+    return limit;
+}
+
+// The row numbers the sheet has (rows without a number follow the one before).
+bool presentRows(const QByteArray& xml, const SheetLayout& layout, QSet<int>* present, QString* what)
+{
+    const char* s = xml.constData();
+    qsizetype pos = layout.openEnd;
+    int cursor = 0;
+    XmlTag tag;
+    std::vector<XmlAttr> attrs;
+    while (nextTag(s, layout.closeBegin, pos, &tag)) {
+        if (tag.kind != XmlTag::Start && tag.kind != XmlTag::Empty) {
+            pos = tag.end;
+            continue;
+        }
+        const qsizetype end = tag.kind == XmlTag::Empty ? tag.end : matchingEnd(s, tag, layout.closeBegin);
+        if (tag.is("row")) {
+            int number = cursor + 1;
+            if (!tagAttributes(s, tag, &attrs)) {
+                *what = QStringLiteral("la hoja no es XML válido");
+                return false;
+            }
+            if (const XmlAttr* r = findAttr(attrs, "r")) {
+                bool ok = false;
+                number = QByteArray(s + r->valueBegin, r->valueEnd - r->valueBegin).toInt(&ok);
+                if (!ok || number < 1 || number > kMaxRows) {
+                    *what = QStringLiteral("una fila está fuera de los límites de una hoja");
+                    return false;
+                }
+            }
+            cursor = number;
+            present->insert(number);
+        }
+        pos = end;
+    }
+    return true;
+}
+
 // Rewrites the sheet's data with every row in pugixml trees, a chunk at a time: the way for
 // sheets whose rows the text editor below does not handle (cells placed by order), and for
 // taking shared formulas off cells. False with a description in edit->error.
@@ -206,70 +371,61 @@ bool rewriteSheetTrees(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
         edit->error = what;
         return false;
     }
-    edit->prefix = layout.prefix;
-    out->clear();
-    out->reserve(xml.size() + xml.size() / 8 + 4096);
-    out->append(xml.constData(), layout.openBegin);
-    if (layout.selfClosing) {
-        // "<sheetData/>" opens to take its rows
-        QByteArray open = xml.mid(layout.openBegin, layout.openEnd - layout.openBegin);
-        open.remove(open.lastIndexOf('/'), 1);
-        out->append(open);
-    } else {
-        out->append(xml.constData() + layout.openBegin, layout.openEnd - layout.openBegin);
-    }
-    int rowCursor = 0;
-    const size_t chunks = layout.bounds.size() - 1;
-    for (size_t i = 0; i < chunks; ++i) {
-        const qsizetype from = layout.bounds[i];
-        const qsizetype len = layout.bounds[i + 1] - from;
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_buffer(xml.constData() + from, size_t(len), kParse);
-        if (!r) {
-            edit->error = QStringLiteral("la hoja no es XML válido (posición %1)").arg(qint64(from + r.offset));
-            return false;
+    for (;;) {
+        edit->start();
+        edit->prefix = layout.prefix;
+        out->clear();
+        out->reserve(xml.size() + xml.size() / 8 + 4096);
+        out->append(xml.constData(), layout.openBegin);
+        if (layout.selfClosing) {
+            // "<sheetData/>" opens to take its rows
+            QByteArray open = xml.mid(layout.openBegin, layout.openEnd - layout.openBegin);
+            open.remove(open.lastIndexOf('/'), 1);
+            out->append(open);
+        } else {
+            out->append(xml.constData() + layout.openBegin, layout.openEnd - layout.openBegin);
         }
-        if (edit->edit(doc, &rowCursor, i + 1 == chunks)) {
+        int rowCursor = 0;
+        const size_t chunks = layout.bounds.size() - 1;
+        for (size_t i = 0; i < chunks && !edit->disorder; ++i) {
+            const qsizetype from = layout.bounds[i];
+            const qsizetype len = layout.bounds[i + 1] - from;
+            pugi::xml_document doc;
+            const pugi::xml_parse_result r = doc.load_buffer(xml.constData() + from, size_t(len), kParse);
+            if (!r) {
+                edit->error = QStringLiteral("la hoja no es XML válido (posición %1)").arg(qint64(from + r.offset));
+                return false;
+            }
+            if (edit->edit(doc, &rowCursor, i + 1 == chunks)) {
+                Sink sink(out);
+                for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+                    n.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+            } else {
+                out->append(xml.constData() + from, len);
+            }
+        }
+        if (edit->disorder) {
+            edit->unordered = true;
+            if (!presentRows(xml, layout, &edit->present, &edit->error))
+                return false;
+            continue;
+        }
+        if (chunks == 0) {
+            pugi::xml_document doc;
+            edit->edit(doc, &rowCursor, true);
             Sink sink(out);
             for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
                 n.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
-        } else {
-            out->append(xml.constData() + from, len);
         }
+        if (layout.selfClosing)
+            out->append("</" + layout.prefix + "sheetData>");
+        out->append(xml.constData() + layout.closeBegin, xml.size() - layout.closeBegin);
+        return true;
     }
-    if (chunks == 0 && edit->next != edit->end) {
-        pugi::xml_document doc;
-        edit->edit(doc, &rowCursor, true);
-        Sink sink(out);
-        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-            n.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
-    }
-    if (layout.selfClosing)
-        out->append("</" + layout.prefix + "sheetData>");
-    out->append(xml.constData() + layout.closeBegin, xml.size() - layout.closeBegin);
-    return true;
-}
-
-QByteArray escapeText(const QString& text)
-{
-    QByteArray out;
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // The text editor: rows are copied as they are, and only the rows that take a value are
-// opened, as text. Returns false (with no error) when a row needs the tree editor.
+// opened, as text. run() returns false with needTrees set when a row needs the tree editor.
 class RowTextEditor {
 public:
     RowTextEditor(const QByteArray& xml, SheetEdit* edit) : xml_(xml), s_(xml.constData()), edit_(edit) {}
@@ -284,6 +440,26 @@ public:
             edit_->error = what;
             return false;
         }
+        for (;;) {
+            edit_->start();
+            if (pass(layout, out, needTrees))
+                return true;
+            if (*needTrees || !edit_->disorder)
+                return false;
+            edit_->unordered = true;
+            if (!presentRows(xml_, layout, &edit_->present, &edit_->error))
+                return false;
+        }
+    }
+
+private:
+    const QByteArray& xml_;
+    const char* s_;
+    SheetEdit* edit_;
+    QByteArray prefix_;
+
+    bool pass(const SheetLayout& layout, QByteArray* out, bool* needTrees)
+    {
         edit_->prefix = layout.prefix;
         prefix_ = layout.prefix;
         out->clear();
@@ -300,20 +476,20 @@ public:
         const qsizetype limit = layout.closeBegin;
         int cursor = 0;
         XmlTag tag;
-        while (edit_->next != edit_->end && nextTag(s_, limit, pos, &tag)) {
+        std::vector<XmlAttr> attrs;
+        while (nextTag(s_, limit, pos, &tag)) {
             if (tag.kind != XmlTag::Start && tag.kind != XmlTag::Empty) {
                 pos = tag.end;
                 continue;
             }
-            const qsizetype elementEnd = tag.kind == XmlTag::Empty ? tag.end : matchingEnd(tag, limit);
+            const qsizetype elementEnd = tag.kind == XmlTag::Empty ? tag.end : matchingEnd(s_, tag, limit);
             if (!tag.is("row")) {
                 pos = elementEnd;
                 continue;
             }
-            std::vector<XmlAttr> attrs;
             if (!tagAttributes(s_, tag, &attrs))
                 return fallback(needTrees);
-            const XmlAttr* r = find(attrs, "r");
+            const XmlAttr* r = findAttr(attrs, "r");
             int number = cursor + 1;
             if (r) {
                 bool ok = false;
@@ -322,19 +498,20 @@ public:
                     return fallback(needTrees);
             }
             cursor = number;
-            edit_->maxRow = std::max(edit_->maxRow, number);
-            const bool before = edit_->next.key() < number;
-            const bool here = edit_->next.key() == number;
-            if (before || here) {
+            if (!edit_->meet(number))
+                return false; // out of order: start again unordered
+            const QVariant* value = edit_->valueFor(number);
+            const bool before = edit_->pendingBefore(number);
+            if (before || value) {
                 out->append(s_ + copyFrom, tag.begin - copyFrom);
-                while (edit_->next != edit_->end && edit_->next.key() < number) {
+                while (edit_->pendingBefore(number)) {
                     appendNewRow(out, edit_->next.key(), edit_->next.value());
                     ++edit_->next;
                 }
-                if (edit_->next != edit_->end && edit_->next.key() == number) {
-                    if (!editRow(tag, attrs, elementEnd, number, edit_->next.value(), !r, out))
+                if (value) {
+                    if (!editRow(tag, attrs, elementEnd, number, *value, !r, out))
                         return fallback(needTrees);
-                    ++edit_->next;
+                    edit_->done(number);
                 } else {
                     // a row placed by order keeps its place behind the rows put before it
                     if (!r)
@@ -348,48 +525,17 @@ public:
             pos = elementEnd;
         }
         out->append(s_ + copyFrom, limit - copyFrom);
-        for (; edit_->next != edit_->end; ++edit_->next)
-            appendNewRow(out, edit_->next.key(), edit_->next.value());
+        edit_->forRemaining([&](int row, const QVariant& v) { appendNewRow(out, row, v); });
         if (layout.selfClosing)
             out->append("</" + prefix_ + "sheetData>");
         out->append(s_ + layout.closeBegin, xml_.size() - layout.closeBegin);
         return true;
     }
 
-private:
-    const QByteArray& xml_;
-    const char* s_;
-    SheetEdit* edit_;
-    QByteArray prefix_;
-
     bool fallback(bool* needTrees)
     {
         *needTrees = true;
         return false;
-    }
-
-    static const XmlAttr* find(const std::vector<XmlAttr>& attrs, const char* name)
-    {
-        for (const XmlAttr& a : attrs)
-            if (a.name == name)
-                return &a;
-        return nullptr;
-    }
-
-    // Just after the end tag that closes `start` (the sheet was checked to nest properly).
-    qsizetype matchingEnd(const XmlTag& start, qsizetype limit) const
-    {
-        int depth = 1;
-        qsizetype pos = start.end;
-        XmlTag t;
-        while (nextTag(s_, limit, pos, &t)) {
-            if (t.kind == XmlTag::Start)
-                ++depth;
-            else if (t.kind == XmlTag::End && --depth == 0)
-                return t.end;
-            pos = t.end;
-        }
-        return limit;
     }
 
     QByteArray cellText(int row, const QByteArray& keptAttributes, const QVariant& value) const
@@ -427,9 +573,10 @@ private:
     bool editRow(const XmlTag& rowTag, const std::vector<XmlAttr>& rowAttrs, qsizetype rowEnd, int number, const QVariant& value,
                  bool addRowNumber, QByteArray* out)
     {
-        // the cells of the row: their spans and columns
-        qsizetype replaceBegin = -1, replaceEnd = -1, insertAt = -1;
-        QByteArray kept; // attributes of a replaced cell, less its reference and type
+        // the cells of the row: the spans of the column's cells, or where a new one goes
+        std::vector<std::pair<qsizetype, qsizetype>> same; // every cell of the column (written twice or more: one keeps the value)
+        qsizetype insertAt = -1;
+        QByteArray kept; // attributes of the replaced cell, less its reference and type
         if (rowTag.kind == XmlTag::Start) {
             qsizetype pos = rowTag.end;
             XmlTag t;
@@ -443,31 +590,28 @@ private:
                     pos = t.end;
                     continue;
                 }
-                const qsizetype end = t.kind == XmlTag::Empty ? t.end : matchingEnd(t, rowEnd);
+                const qsizetype end = t.kind == XmlTag::Empty ? t.end : matchingEnd(s_, t, rowEnd);
                 if (!t.is("c")) {
                     pos = end;
                     continue;
                 }
                 if (!tagAttributes(s_, t, &attrs))
                     return false;
-                const XmlAttr* ref = find(attrs, "r");
+                const XmlAttr* ref = findAttr(attrs, "r");
                 if (!ref)
                     return false;
                 int r = 0, col = 0;
                 if (!parseCellRef(QByteArray(s_ + ref->valueBegin, ref->valueEnd - ref->valueBegin).constData(), &r, &col))
                     return false;
                 if (col == edit_->column) {
-                    replaceBegin = t.begin;
-                    replaceEnd = end;
-                    for (const XmlAttr& a : attrs)
-                        if (a.name != "r" && a.name != "t")
-                            kept += " " + a.name + "=\"" + QByteArray(s_ + a.valueBegin, a.valueEnd - a.valueBegin).replace('"', "&quot;") + "\"";
+                    if (same.empty())
+                        for (const XmlAttr& a : attrs)
+                            if (a.name != "r" && a.name != "t")
+                                kept += " " + a.name + "=\"" + QByteArray(s_ + a.valueBegin, a.valueEnd - a.valueBegin).replace('"', "&quot;") + "\"";
                     noteFormulas(t, end);
-                    break;
-                }
-                if (col > edit_->column && insertAt < 0) {
+                    same.emplace_back(t.begin, end);
+                } else if (col > edit_->column && insertAt < 0 && same.empty()) {
                     insertAt = t.begin;
-                    break;
                 }
                 pos = end;
             }
@@ -480,7 +624,7 @@ private:
             start += " r=\"" + QByteArray::number(number) + "\"";
         const qsizetype tagClose = rowTag.end - (rowTag.kind == XmlTag::Empty ? 2 : 1);
         qsizetype copied = afterName;
-        if (const XmlAttr* spans = find(rowAttrs, "spans"); spans && replaceBegin < 0) {
+        if (const XmlAttr* spans = findAttr(rowAttrs, "spans"); spans && same.empty() && !value.isNull()) {
             const QByteArray v(s_ + spans->valueBegin, spans->valueEnd - spans->valueBegin);
             const qsizetype colon = v.indexOf(':');
             bool ok1 = false, ok2 = false;
@@ -496,20 +640,23 @@ private:
         out->append(start);
         const QByteArray cell = cellText(number, kept, value);
         if (rowTag.kind == XmlTag::Empty) {
-            out->append(cell);
+            if (!value.isNull())
+                out->append(cell);
             out->append("</" + QByteArray(rowTag.name, rowTag.nameLen) + ">");
             return true;
         }
-        if (replaceBegin >= 0) {
-            out->append(s_ + rowTag.end, replaceBegin - rowTag.end);
-            if (!value.isNull() || !kept.isEmpty())
-                out->append(cell);
-            out->append(s_ + replaceEnd, rowEnd - replaceEnd);
-        } else {
-            if (value.isNull()) {
-                out->append(s_ + rowTag.end, rowEnd - rowTag.end);
-                return true;
+        if (!same.empty()) {
+            qsizetype from = rowTag.end;
+            for (size_t i = 0; i < same.size(); ++i) {
+                out->append(s_ + from, same[i].first - from);
+                if (i == 0 && (!value.isNull() || !kept.isEmpty()))
+                    out->append(cell);
+                from = same[i].second;
             }
+            out->append(s_ + from, rowEnd - from);
+        } else if (value.isNull()) {
+            out->append(s_ + rowTag.end, rowEnd - rowTag.end);
+        } else {
             const qsizetype at = insertAt >= 0 ? insertAt : lastEndTag(rowTag.end, rowEnd);
             out->append(s_ + rowTag.end, at - rowTag.end);
             out->append(cell);
@@ -533,15 +680,14 @@ private:
         XmlTag t;
         std::vector<XmlAttr> attrs;
         while (cell.kind == XmlTag::Start && nextTag(s_, end, pos, &t)) {
-            if ((t.kind == XmlTag::Start || t.kind == XmlTag::Empty) && t.is("f")) {
+            if ((t.kind == XmlTag::Start || t.kind == XmlTag::Empty) && t.is("f") && tagAttributes(s_, t, &attrs)) {
+                const XmlAttr* type = findAttr(attrs, "t");
+                const XmlAttr* si = findAttr(attrs, "si");
+                edit_->noteFormula(type ? QByteArray(s_ + type->valueBegin, type->valueEnd - type->valueBegin).constData() : "",
+                                   si ? QByteArray(s_ + si->valueBegin, si->valueEnd - si->valueBegin).constData() : "",
+                                   findAttr(attrs, "ref") != nullptr);
+            } else if ((t.kind == XmlTag::Start || t.kind == XmlTag::Empty) && t.is("f")) {
                 edit_->removedFormula = true;
-                if (tagAttributes(s_, t, &attrs)) {
-                    const XmlAttr* type = find(attrs, "t");
-                    const XmlAttr* si = find(attrs, "si");
-                    if (type && si && find(attrs, "ref")
-                        && QByteArray(s_ + type->valueBegin, type->valueEnd - type->valueBegin) == "shared")
-                        edit_->removedMasters.insert(QByteArray(s_ + si->valueBegin, si->valueEnd - si->valueBegin));
-                }
             }
             pos = t.end;
         }
@@ -552,18 +698,12 @@ private:
 bool rewriteSheet(const QByteArray& xml, SheetEdit* edit, QByteArray* out)
 {
     if (edit->stripShared.isEmpty()) {
-        const auto next = edit->next;
         RowTextEditor text(xml, edit);
         bool needTrees = false;
         if (text.run(out, &needTrees))
             return true;
         if (!needTrees)
             return false;
-        // start again with the trees
-        edit->next = next;
-        edit->maxRow = 0;
-        edit->removedFormula = false;
-        edit->removedMasters.clear();
     }
     return rewriteSheetTrees(xml, edit, out);
 }
@@ -651,8 +791,7 @@ bool updateXlsxColumn(const QString& path, int column, const QMap<int, QVariant>
 
     SheetEdit edit;
     edit.column = column;
-    edit.next = valuesByRow.cbegin();
-    edit.end = valuesByRow.cend();
+    edit.values = &valuesByRow;
     QByteArray updated;
     if (!rewriteSheet(sheet, &edit, &updated)) {
         *error = damaged(path, edit.error);
@@ -662,7 +801,6 @@ bool updateXlsxColumn(const QString& path, int column, const QMap<int, QVariant>
         // cells that shared a formula with an overwritten cell keep their values without it
         SheetEdit strip;
         strip.column = column;
-        strip.next = strip.end = valuesByRow.cend();
         strip.stripShared = edit.removedMasters;
         QByteArray again;
         if (!rewriteSheet(updated, &strip, &again)) {

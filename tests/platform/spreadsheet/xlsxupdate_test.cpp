@@ -198,3 +198,30 @@ TEST(XlsxUpdate, AFailedUpdateLeavesTheFileAsItWas)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
+
+TEST(XlsxUpdate, RowsOutOfOrderOrWrittenTwiceTakeTheirValues)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray sheet;
+    } cases[] = {
+        {"desorden", "<row r=\"5\"><c r=\"A5\"><v>1</v></c><c r=\"B5\"><v>55</v></c></row><row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\"><v>33</v></c></row>"},
+        {"repetida", "<row r=\"3\"><c r=\"B3\"><v>33</v></c></row><row r=\"3\"><c r=\"A3\"><v>2</v></c></row><row r=\"5\"><c r=\"B5\"><v>55</v></c></row>"},
+        {"doble", "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>33</v></c><c r=\"A3\"><v>2</v></c></row><row r=\"5\"><c r=\"B5\"><v>55</v></c></row>"},
+        {"por orden", "<row r=\"5\"><c><v>1</v></c><c><v>55</v></c></row><row r=\"3\"><c><v>2</v></c><c><v>33</v></c><c r=\"A3\"><v>9</v></c></row>"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".xlsx");
+        ASSERT_TRUE(writeZip(path, minimalWorkbook(c.sheet)));
+        QString error;
+        ASSERT_TRUE(updateXlsxColumnA(path, {{3, 300}, {4, 400}, {5, 500}}, &error)) << c.name << error.toStdString();
+        XlsxReader x;
+        ASSERT_TRUE(x.open(path, &error)) << c.name << error.toStdString();
+        EXPECT_EQ(x.value(3, 1), 300.0) << c.name;
+        EXPECT_EQ(x.value(4, 1), 400.0) << c.name;
+        EXPECT_EQ(x.value(5, 1), 500.0) << c.name;
+        EXPECT_EQ(x.value(3, 2), 33.0) << c.name;
+        EXPECT_EQ(x.value(5, 2), 55.0) << c.name;
+    }
+}
