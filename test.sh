@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 export CALDORA_WITH_TEST_TOOLS=1
 source scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
+# A short run of every fuzzing target, so that a regression shows (scripts/fuzz.sh SECONDS runs longer).
+scripts/fuzz.sh "${CALDORA_FUZZ_SMOKE_SECONDS:-6}"
 ctest --test-dir "$build_dir" --output-on-failure --parallel 2

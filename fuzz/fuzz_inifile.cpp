@@ -3,10 +3,13 @@
 // 254 characters) and every other key reads as before.
 #include "core/inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +30,8 @@ QString expected(const QString& written)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir dir;
+    // in memory where the system has it: the writes sync to disk
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/caldora-fuzz-XXXXXX") : QString());
     const QString path = dir.filePath("Caldo.ini");
     if (size < 2)
         return 0;
@@ -52,19 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readCompanyEntries(path);
     const QString section = QString::fromLatin1(kSections[which % 5]);
     const QString key = QString::fromLatin1(kKeys[(which / 5) % 7]);
-    QString before[5][7];
-    for (int s = 0; s < 5; ++s)
-        for (int k = 0; k < 7; ++k)
-            before[s][k] = readIni(path, QString::fromLatin1(kSections[s]), QString::fromLatin1(kKeys[k]), QStringLiteral("\x01"));
+    const IniFile before = IniFile::load(path);
     writeIni(path, section, key, value);
     if (readIni(path, section, key, QStringLiteral("\x01")) != expected(value))
         __builtin_trap(); // the written value reads back
-    for (int s = 0; s < 5; ++s)
-        for (int k = 0; k < 7; ++k) {
-            const QString sec = QString::fromLatin1(kSections[s]), k2 = QString::fromLatin1(kKeys[k]);
+    const IniFile after = IniFile::load(path);
+    for (const char* s : kSections)
+        for (const char* k : kKeys) {
+            const QString sec = QString::fromLatin1(s), k2 = QString::fromLatin1(k);
             if (sec.compare(section, Qt::CaseInsensitive) == 0 && k2.compare(key, Qt::CaseInsensitive) == 0)
                 continue;
-            if (readIni(path, sec, k2, QStringLiteral("\x01")) != before[s][k])
+            if (after.value(sec, k2, QStringLiteral("\x01")) != before.value(sec, k2, QStringLiteral("\x01")))
                 __builtin_trap(); // other keys unchanged
         }
     readCompanyEntries(path);

@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/xlsxupdate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir dir;
+    // in memory where the system has it: the writes sync to disk
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/caldora-fuzz-XXXXXX") : QString());
     const QString path = dir.filePath("libro.xlsx");
     {
         QFile f(path);

@@ -220,6 +220,8 @@ Section parseSection(const QString& s)
 void roundDecimal(double v, int decimals, std::string* whole, std::string* frac)
 {
     v = std::fabs(v);
+    if (!std::isfinite(v))
+        v = 0;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     const std::string s(buf, r.ptr);
@@ -277,19 +279,39 @@ QString general(double v)
         if (whole.size() <= 11 && !(whole == "0" && frac.empty()))
             return sign + QString::fromStdString(whole) + (frac.empty() ? QString() : QStringLiteral(".") + QString::fromStdString(frac));
     }
-    // scientific with up to five decimals
-    int exp10 = int(std::floor(std::log10(a)));
-    double mant = a / std::pow(10.0, exp10);
-    std::string whole, frac;
-    roundDecimal(mant, 5, &whole, &frac);
-    if (whole == "10") {
-        ++exp10;
-        roundDecimal(a / std::pow(10.0, exp10), 5, &whole, &frac);
+    // scientific with up to five decimals, rounded on the number's 15 significant digits
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    const std::string sci(buf, r.ptr); // d.dddddddddddddde±xx
+    const size_t e = sci.find('e');
+    std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+    int exp10 = std::stoi(sci.substr(e + 1));
+    std::string mant = digits.substr(0, 6);
+    if (digits[6] >= '5') {
+        int k = 5;
+        while (k >= 0 && mant[size_t(k)] == '9')
+            mant[size_t(k--)] = '0';
+        if (k >= 0) {
+            ++mant[size_t(k)];
+        } else {
+            mant.insert(mant.begin(), '1');
+            mant.pop_back();
+            ++exp10;
+        }
     }
-    while (!frac.empty() && frac.back() == '0')
-        frac.pop_back();
-    return sign + QString::fromStdString(whole) + (frac.empty() ? QString() : QStringLiteral(".") + QString::fromStdString(frac))
-           + (exp10 < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) + QStringLiteral("%1").arg(std::abs(exp10), 2, 10, QLatin1Char('0'));
+    while (mant.size() > 1 && mant.back() == '0')
+        mant.pop_back();
+    QString m = QString::fromStdString(mant.substr(0, 1));
+    if (mant.size() > 1)
+        m += u'.' + QString::fromStdString(mant.substr(1));
+    return sign + m + (exp10 < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) + QStringLiteral("%1").arg(std::abs(exp10), 2, 10, QLatin1Char('0'));
+}
+
+// v × 10^n without passing through a power of ten that does not fit in a double.
+double scale10(double v, int n)
+{
+    const int half = n / 2;
+    return v * std::pow(10.0, half) * std::pow(10.0, n - half);
 }
 
 bool isDigit(T t) { return t == T::Zero || t == T::Hash || t == T::Question; }
@@ -337,6 +359,8 @@ QString renderNumber(const Section& sec, double v)
         v *= 100;
     for (int i = 0; i < scaleCommas; ++i)
         v /= 1000;
+    if (!std::isfinite(v))
+        return QStringLiteral("#NUM!"); // a percentage beyond what a number holds
 
     int exp10 = 0;
     int expDigits = 0;
@@ -354,12 +378,12 @@ QString renderNumber(const Section& sec, double v)
             // with several integer places the exponent is a multiple of them ("##0.0E+0")
             if (intPlaces > 1)
                 exp10 = int(std::floor(double(exp10) / intPlaces)) * intPlaces;
-            v /= std::pow(10.0, exp10);
+            v = scale10(v, -exp10);
             std::string w, f;
             roundDecimal(v, decimals, &w, &f);
             if (int(w.size()) > intPlaces) {
                 exp10 += intPlaces > 1 ? intPlaces : 1;
-                v /= intPlaces > 1 ? std::pow(10.0, intPlaces) : 10.0;
+                v = scale10(v, -(intPlaces > 1 ? intPlaces : 1));
             }
         }
     }
@@ -763,7 +787,7 @@ QString formatValue(double value, const QString& code, bool date1904)
         return (minus ? QStringLiteral("-") : QString()) + out;
     }
     QString out = renderNumber(*sec, v);
-    if (minus)
+    if (minus && out != u"#NUM!")
         out.prepend(u'-');
     return out;
 }

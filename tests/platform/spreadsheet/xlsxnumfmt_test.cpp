@@ -65,6 +65,13 @@ TEST(XlsxFormats, TextShownForNumbers)
         {"yyyy-mm-dd", 61, "1900-03-01"},
         {"yyyy-mm-dd", 1, "1900-01-01"},
         {"dd/mm/yyyy", -1, "-1"},
+        {"0%%", -1.4e307, "#NUM!"},
+        {"General", 5e-320, "4.99994E-320"},
+        {"General", 999999500000.0, "1E+12"},
+        {"General", 123456500000.0, "1.23457E+11"},
+        {"General", -2.5e15, "-2.5E+15"},
+        {"0.0E+00", 5e-320, "5.0E-320"},
+        {"0.00E+00", 1e308, "1.00E+308"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(xlsx::formatValue(c.value, QString::fromUtf8(c.format), false).toStdString(), c.shown) << c.format << " " << c.value;
