@@ -11,21 +11,14 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_parser fuzz_companydb fuzz_inifile fuzz_xlsx fuzz_numfmt)
 
-need=(clang libclang-rt-14-dev cmake ninja-build qt6-base-dev libqt6sql6-sqlite libzip-dev libpugixml-dev)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Instalando paquetes: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# the packages of the build and of the tests (clang among them), without building the program
+export CALDORA_WITH_TEST_TOOLS=1 CALDORA_PACKAGES_ONLY=1
+source scripts/setup.sh
+set -euo pipefail
 
 build="${CALDORA_FUZZ_BUILD_DIR:-build-fuzz}"
 log="$(mktemp)"
-if ! { cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None \
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCALDORA_FUZZ=ON \
        && cmake --build "$build" --parallel; } >"$log" 2>&1; then
   cat "$log"; rm -f "$log"
   echo "La compilación de los objetivos de fuzzing falló." >&2

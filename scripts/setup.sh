@@ -18,6 +18,9 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+if [ "${CALDORA_PACKAGES_ONLY:-0}" = 1 ]; then
+  return 0 2>/dev/null || exit 0
+fi
 if ! command -v ccache >/dev/null 2>&1 && apt-cache show ccache >/dev/null 2>&1; then
   # optional: faster rebuilds
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
