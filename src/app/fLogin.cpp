@@ -5,7 +5,7 @@
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/messages.h"
 #include "core/values.h"
 
@@ -19,6 +19,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+QString loginRefusal(const RecordSet& answer)
+{
+    if (answer.eof())
+        return QStringLiteral("La base de datos de la empresa no respondió a la autenticación.");
+    return answer.text(u"Error");
+}
 
 fLogin::fLogin(QWidget* parent) : Window(parent)
 {
@@ -47,10 +54,7 @@ fLogin::fLogin(QWidget* parent) : Window(parent)
     tUsuario = new QLineEdit(this);
     tUsuario->setObjectName(QStringLiteral("tUsuario"));
     tUsuario->setMaxLength(20);
-    tClave = new QLineEdit(this);
-    tClave->setObjectName(QStringLiteral("tClave"));
-    tClave->setMaxLength(20);
-    tClave->setEchoMode(QLineEdit::Password);
+    tClave = passwordField("tClave", 20, this);
     IdConexion = new QComboBox(this);
     IdConexion->setObjectName(QStringLiteral("IdConexion"));
     IdConexion->setMinimumWidth(260);
@@ -167,7 +171,7 @@ void fLogin::authenticate()
         DbCommand::close();
         return;
     }
-    const QString refusal = rs.text(u"Error");
+    const QString refusal = loginRefusal(rs);
     if (!refusal.isEmpty()) {
         showError(refusal);
         rs.close();

@@ -5,10 +5,15 @@
 #include "core/window.h"
 
 class QComboBox;
+class RecordSet;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmMenu;
+
+// The refusal in the authentication call's answer; empty when the user is accepted.
+// An answer without a row is a refusal.
+QString loginRefusal(const RecordSet& answer);
 
 class fLogin : public Window {
     Q_OBJECT

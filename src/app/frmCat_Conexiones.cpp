@@ -11,13 +11,13 @@
 #include <QLineEdit>
 
 frmCat_Conexiones::frmCat_Conexiones(fLogin* login)
-    : CatalogList("frmCat_Conexiones", QStringLiteral("Empresas"),
-                  {{"Nueva", "N", "Agregar Conexion"},
-                   {"Modificar", "M", "Modificar Conexion"},
-                   {"Eliminar", "E", "Eliminar Conexion"},
-                   {"Subir", "U", "Subir Prioriodad"},
-                   {"Bajar", "B", "Bajar Prioridad"},
-                   {"Regresar", "S", "Regresar"}}),
+    : ListWindow("frmCat_Conexiones", QStringLiteral("Empresas"),
+                 {{"Nueva", "N", "Agregar Conexion", ToolPicture::New},
+                  {"Modificar", "M", "Modificar Conexion", ToolPicture::Modify, NeedsRow},
+                  {"Eliminar", "E", "Eliminar Conexion", ToolPicture::Delete, NeedsRow},
+                  {"Subir", "U", "Subir Prioriodad", ToolPicture::Up, NeedsRow},
+                  {"Bajar", "B", "Bajar Prioridad", ToolPicture::Down, NeedsRow},
+                  {"Regresar", "S", "Regresar", ToolPicture::Close, Closes}}),
       login_(login)
 {
     vsData->setHeaders({QString(), QStringLiteral("#"), QStringLiteral("Empresa"), QStringLiteral("Servidor"), QStringLiteral("WS1"),
@@ -27,7 +27,7 @@ frmCat_Conexiones::frmCat_Conexiones(fLogin* login)
     makeFixedDialog();
     connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
         if (row >= 1)
-            runKey(QStringLiteral("M"));
+            runTool(QStringLiteral("M"));
     });
     load();
 }
@@ -51,18 +51,16 @@ CompanyEntry frmCat_Conexiones::rowEntry(int row) const
                         vsData->value(row, 6).toBool() ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
-void frmCat_Conexiones::runKey(const QString& key)
+void frmCat_Conexiones::onTool(const QString& key)
 {
     if (key == u"N") {
         const QString number = vsData->dataRows() == 0 ? QStringLiteral("1") : QString::number(vsData->dataRows() + 1);
-        auto* d = new frmCat_ConexionesData(this, QStringLiteral("N"), 0);
+        auto* d = new frmCat_ConexionesData(this, EditMode::New, 0);
         d->Correlativo->setText(number);
         openChild(this, d);
     } else if (key == u"M") {
-        if (!vsData->hasSelectedRow())
-            return;
         const int row = vsData->currentRow();
-        auto* d = new frmCat_ConexionesData(this, QStringLiteral("M"), row);
+        auto* d = new frmCat_ConexionesData(this, EditMode::Modify, row);
         d->Correlativo->setText(vsData->text(row, 1));
         d->Descripcion->setText(vsData->text(row, 2));
         d->Servidor->setText(vsData->text(row, 3));
@@ -71,12 +69,8 @@ void frmCat_Conexiones::runKey(const QString& key)
         d->WebService->setChecked(vsData->value(row, 6).toBool());
         openChild(this, d);
     } else if (key == u"E") {
-        if (!vsData->hasSelectedRow())
-            return;
         const int row = vsData->currentRow();
-        if (messageBox(QStringLiteral("Desea eliminar la conexion [") + vsData->text(row, 2) + QStringLiteral("]?"), QStringLiteral("Eliminar?"),
-                       MsgIcon::Question, MsgButtons::YesNo)
-            != MsgAnswer::Yes)
+        if (!askYesNo(QStringLiteral("Desea eliminar la conexion [") + vsData->text(row, 2) + QStringLiteral("]?"), QStringLiteral("Eliminar?")))
             return;
         vsData->removeDataRow(row);
         renumber();
@@ -85,8 +79,6 @@ void frmCat_Conexiones::runKey(const QString& key)
         move(-1);
     } else if (key == u"B") {
         move(+1);
-    } else if (key == u"S") {
-        close();
     }
 }
 
@@ -110,9 +102,9 @@ void frmCat_Conexiones::move(int delta)
     changed_ = true;
 }
 
-void frmCat_Conexiones::applyDetail(const QString& mode, int row, const CompanyEntry& e, const QString& number)
+void frmCat_Conexiones::applyDetail(EditMode mode, int row, const CompanyEntry& e, const QString& number)
 {
-    if (mode == u"N") {
+    if (mode == EditMode::New) {
         vsData->addRow({number, e.name, e.server, e.ws1, e.ws2, e.webService == u"1"});
     } else {
         vsData->setValue(row, 2, e.name);
@@ -127,6 +119,10 @@ void frmCat_Conexiones::applyDetail(const QString& mode, int row, const CompanyE
 
 void frmCat_Conexiones::closeEvent(QCloseEvent* e)
 {
+    if (!openChildren().isEmpty() && !programEnding()) {
+        Window::closeEvent(e); // the detail window stays in front; nothing is saved yet
+        return;
+    }
     if (changed_ && !programEnding()) { // ending the program saves nothing
         QVector<CompanyEntry> entries;
         for (int r = 1; r <= vsData->dataRows(); ++r)

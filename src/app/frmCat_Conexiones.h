@@ -2,11 +2,12 @@
 // The companies this workstation offers at login: add, change, delete, reorder.
 // Nothing is written until the list closes, and only when something changed.
 #include "core/inifile.h"
-#include "core/catalogwindow.h"
+#include "core/editorwindow.h"
+#include "core/listwindow.h"
 
 class fLogin;
 
-class frmCat_Conexiones : public CatalogList {
+class frmCat_Conexiones : public ListWindow {
     Q_OBJECT
 public:
     explicit frmCat_Conexiones(fLogin* login);
@@ -14,13 +15,10 @@ public:
     bool changed() const { return changed_; }
 
     // Called by the detail window's "Grabar".
-    void applyDetail(const QString& mode, int row, const CompanyEntry& entry, const QString& number);
-
-    // Runs a tool-bar button by its key (N, M, E, U, B, S).
-    void runKey(const QString& key);
+    void applyDetail(EditMode mode, int row, const CompanyEntry& entry, const QString& number);
 
 protected:
-    void onTool(const QString& key) override { runKey(key); }
+    void onTool(const QString& key) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

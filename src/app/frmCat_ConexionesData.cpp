@@ -1,14 +1,14 @@
 #include "app/frmCat_ConexionesData.h"
 #include "app/frmCat_Conexiones.h"
 
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/messages.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
-frmCat_ConexionesData::frmCat_ConexionesData(frmCat_Conexiones* list, const QString& mode, int row)
-    : CatalogEditor("frmCat_ConexionesData", QStringLiteral("Detalle de Conexion")), list_(list), mode_(mode), row_(row)
+frmCat_ConexionesData::frmCat_ConexionesData(frmCat_Conexiones* list, EditMode mode, int row)
+    : EditorWindow("frmCat_ConexionesData", QStringLiteral("Detalle de Conexion"), mode), list_(list), row_(row)
 {
     auto field = [this](const char* name) {
         QLineEdit* f = textField(name, 32767, this);
@@ -17,8 +17,7 @@ frmCat_ConexionesData::frmCat_ConexionesData(frmCat_Conexiones* list, const QStr
         return f;
     };
     Correlativo = field("Correlativo");
-    Correlativo->setReadOnly(true);
-    Correlativo->setFocusPolicy(Qt::NoFocus);
+    lockField(Correlativo);
     Correlativo->setMinimumWidth(60);
     Correlativo->setMaximumWidth(60);
     Descripcion = field("Descripcion");
@@ -47,7 +46,7 @@ void frmCat_ConexionesData::save()
         showError(QStringLiteral("El servidor debe contener mas de 5 caracteres"));
         return;
     }
-    list_->applyDetail(mode_, row_,
+    list_->applyDetail(mode(), row_,
                        CompanyEntry{Descripcion->text(), Servidor->text(), QStringLiteral("CaldoraOne"), WS1->text(), WS2->text(),
                                     WebService->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
                        Correlativo->text());

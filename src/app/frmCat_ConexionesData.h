@@ -1,16 +1,16 @@
 #pragma once
 // One company entry of the workstation's list.
-#include "core/catalogwindow.h"
+#include "core/editorwindow.h"
 
 class QCheckBox;
 class QLineEdit;
 class frmCat_Conexiones;
 
-class frmCat_ConexionesData : public CatalogEditor {
+class frmCat_ConexionesData : public EditorWindow {
     Q_OBJECT
 public:
-    // mode "N" new, "M" change of list row `row`.
-    frmCat_ConexionesData(frmCat_Conexiones* list, const QString& mode, int row);
+    // A new entry, or a change of list row `row`.
+    frmCat_ConexionesData(frmCat_Conexiones* list, EditMode mode, int row);
 
     QLineEdit* Correlativo;
     QLineEdit* Descripcion;
@@ -24,6 +24,5 @@ protected:
 
 private:
     frmCat_Conexiones* list_;
-    QString mode_;
     int row_;
 };

@@ -4,10 +4,11 @@
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/values.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDate>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -115,11 +116,12 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     v->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lvMenu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            loadOptions(item->data(0, IdRole).toString());
-    });
+    // The options shown are those of the group under the cursor, whether it got there by a
+    // click or by the arrow keys; a click on the current group reads its options again.
+    connect(lvMenu, &QTreeWidget::currentItemChanged, this, &frmMenu::loadCurrentGroupSoon);
+    connect(lvMenu, &QTreeWidget::itemClicked, this, &frmMenu::loadCurrentGroupSoon);
     lvOpciones->viewport()->installEventFilter(this);
+    lvOpciones->installEventFilter(this);
     connect(Consulta, &QLineEdit::returnPressed, this, &frmMenu::search);
 
     // the status bar keeps its date and time current
@@ -180,8 +182,21 @@ void frmMenu::addOptionRow(const QString& idTabla, const QString& idMenu, const 
     item->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 
+void frmMenu::loadCurrentGroupSoon()
+{
+    if (loadPending_)
+        return;
+    loadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        loadPending_ = false;
+        if (QTreeWidgetItem* g = lvMenu->currentItem())
+            loadOptions(g->data(0, IdRole).toString());
+    });
+}
+
 void frmMenu::loadOptions(const QString& group)
 {
+    listShows_ = group;
     lvOpciones->clear();
     if (DbCommand::open()) {
         RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxGetMenu @Opcion = 'B', @IdPadre = ") + sqlText(group)
@@ -197,6 +212,13 @@ void frmMenu::loadOptions(const QString& group)
 
 void frmMenu::search()
 {
+    // the options shown are no group's any more
+    listShows_.clear();
+    {
+        const QSignalBlocker block(lvMenu);
+        lvMenu->setCurrentItem(nullptr);
+        lvMenu->clearSelection();
+    }
     lvOpciones->clear();
     if (!DbCommand::open())
         return;
@@ -207,12 +229,6 @@ void frmMenu::search()
     DbCommand::close();
 }
 
-QString frmMenu::currentGroup() const
-{
-    QTreeWidgetItem* g = lvMenu->currentItem();
-    return g ? g->data(0, IdRole).toString() : QString();
-}
-
 bool frmMenu::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == lvOpciones->viewport() && e->type() == QEvent::MouseButtonRelease) {
@@ -221,6 +237,16 @@ bool frmMenu::eventFilter(QObject* watched, QEvent* e)
         const Qt::MouseButton button = m->button();
         // after the list has selected the row under the pointer
         QTimer::singleShot(0, this, [this, button, at] { optionClicked(button, at); });
+    }
+    if (watched == lvOpciones && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter opens the current option as a click does
+            QTreeWidgetItem* item = lvOpciones->currentItem();
+            const QPoint at = item ? lvOpciones->visualItemRect(item).center() : QPoint();
+            optionClicked(Qt::LeftButton, at);
+            return true;
+        }
     }
     return Window::eventFilter(watched, e);
 }
@@ -233,7 +259,8 @@ void frmMenu::optionClicked(Qt::MouseButton button, const QPoint& at)
     if (!item)
         return;
     if (button == Qt::RightButton) {
-        const bool favourites = currentGroup() == u"FV";
+        // only the favourites group lists favourites: search results are options
+        const bool favourites = listShows_ == u"FV";
         mnFavAdd->setEnabled(!favourites);
         mnFavRemove->setEnabled(favourites);
         mnMain->popup(lvOpciones->viewport()->mapToGlobal(at));
@@ -264,19 +291,11 @@ void frmMenu::openOption(const QString& code)
     const auto it = screens().constFind(code);
     Window* screen = it != screens().cend() ? (*it)() : nullptr;
     if (!screen) {
-        show(); // nothing to open for this code
-        activateWindow();
+        returnToWindow(this); // nothing (more) to open for this code
         return;
     }
     // Every screen of the menu shows the menu again when it closes.
-    connect(screen, &Window::closed, this, [this] {
-        if (programEnding())
-            return;
-        returnToWindow(this);
-    });
-    if (!screen->isVisible())
-        screen->show();
-    screen->activateWindow();
+    openChild(this, screen, WhileOpen::Hidden);
 }
 
 void frmMenu::addFavourite()
@@ -292,12 +311,14 @@ void frmMenu::addFavourite()
 void frmMenu::removeFavourite()
 {
     QTreeWidgetItem* item = lvOpciones->currentItem();
-    if (!item)
+    if (!item || listShows_ != u"FV")
         return;
     const QString id = item->data(0, IdRole).toString();
     delete item;
     if (!DbCommand::open())
         return;
-    DbCommand::execute(QStringLiteral("Exec cdxSetMenu @Opcion='B', @IdTabla=") + sqlKey(id));
+    // the user travels with the key: nobody can remove another user's favourite
+    DbCommand::execute(QStringLiteral("Exec cdxSetMenu @Opcion='B', @IdTabla=") + sqlKey(id) + QStringLiteral(", @IdUsuario=")
+                       + sqlText(appContext().userId));
     DbCommand::close();
 }

@@ -35,7 +35,8 @@ public:
     // Opens what an option code names, as a click on the option does after the access check.
     void openOption(const QString& code);
 
-    // The screens of the option codes; each opener creates and shows its window.
+    // The screens of the option codes; each opener creates its window (not shown yet), or
+    // does its work and returns null.
     using Opener = std::function<Window*()>;
     static QHash<QString, Opener>& screens();
 
@@ -47,11 +48,14 @@ protected:
 private:
     void loadGroups();
     void loadOptions(const QString& group);
+    void loadCurrentGroupSoon();
     void search();
     void optionClicked(Qt::MouseButton button, const QPoint& at);
     void addOptionRow(const QString& idTabla, const QString& idMenu, const QString& name);
     void addFavourite();
     void removeFavourite();
-    QString currentGroup() const;
     QList<QLabel*> panels_;
+    // What lvOpciones shows: a group's id, or empty for the results of a search.
+    QString listShows_;
+    bool loadPending_ = false;
 };

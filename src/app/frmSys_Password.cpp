@@ -2,19 +2,22 @@
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/messages.h"
 #include "core/values.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 
-frmSys_Password::frmSys_Password(QWidget* parent) : CatalogEditor("frmSys_Password", QStringLiteral("Cambiar Clave"), parent)
+frmSys_Password::frmSys_Password(QWidget* parent)
+    : EditorWindow("frmSys_Password", QStringLiteral("Cambiar Clave"), EditMode::New, QString(), parent)
 {
+    // Typed capitals fold to lower case as in the login's password field, so that a new
+    // password can always be typed again there.
     auto field = [this](const char* name) {
-        QLineEdit* f = textField(name, 20, this);
-        f->setEchoMode(QLineEdit::Password);
+        QLineEdit* f = passwordField(name, 20, this);
         f->setMinimumWidth(200);
+        useLowerCaseKeys(f);
         selectAllOnEntry(f);
         return f;
     };

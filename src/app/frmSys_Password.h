@@ -1,10 +1,10 @@
 #pragma once
 // The password change of the logged-in user.
-#include "core/catalogwindow.h"
+#include "core/editorwindow.h"
 
 class QLineEdit;
 
-class frmSys_Password : public CatalogEditor {
+class frmSys_Password : public EditorWindow {
     Q_OBJECT
 public:
     explicit frmSys_Password(QWidget* parent = nullptr);

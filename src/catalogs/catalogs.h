@@ -1,6 +1,6 @@
 #pragma once
-// The catalogue screens the main menu opens. Each creates and shows its list window and
-// returns it; the menu connects the window's closed signal itself.
+// The catalogue screens the main menu opens. Each creates its list window, not shown yet:
+// the menu opens it as its child.
 class Window;
 
 Window* openBancosCatalog();        // "BC00": banks, their accounts and check-number ranges

@@ -1,8 +1,8 @@
 #pragma once
 // The bank list: banks with their code and name; opens the bank editor and the accounts of a bank.
-#include "core/catalogwindow.h"
+#include "core/listwindow.h"
 
-class frmCat_BancosCon : public CatalogList {
+class frmCat_BancosCon : public ListWindow {
     Q_OBJECT
 public:
     explicit frmCat_BancosCon(QWidget* parent = nullptr);
@@ -10,5 +10,6 @@ public:
     void GetBancosCat();
 
 protected:
+    void refill() override { GetBancosCat(); }
     void onTool(const QString& key) override;
 };

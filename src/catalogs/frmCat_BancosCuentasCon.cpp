@@ -1,22 +1,21 @@
 #include "catalogs/frmCat_BancosCuentasCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasData.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
 #include "core/grid.h"
 #include "core/values.h"
 
 #include <QLineEdit>
 
-frmCat_BancosCuentasCon::frmCat_BancosCuentasCon(QWidget* parent)
-    : CatalogList("frmCat_BancosCuentasCon", QStringLiteral("Cuentas"),
-                  {{"Nuevo", "N", "Agregar Registro"},
-                   {"Modificar", "M", "Modificar Registro"},
-                   {"Eliminar", "E", "Eliminar Registro"},
-                   {"Correlativos", "C", "Correlativos de Cheques"},
-                   {"Salir", "S", "Menu Principal"}},
-                  parent)
+frmCat_BancosCuentasCon::frmCat_BancosCuentasCon(const QString& bankCode, QWidget* parent)
+    : ListWindow("frmCat_BancosCuentasCon", QStringLiteral("Cuentas"),
+                 {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
+                  {"Correlativos", "C", "Correlativos de Cheques", ToolPicture::Open, NeedsRow},
+                  {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
+                 parent)
 {
+    setTag(bankCode);
     vsData->setHeaders({QString(), QStringLiteral("ID"), QStringLiteral("No. de Cuenta"), QStringLiteral("Nombre de la Cuenta"),
                         QStringLiteral("Moneda")});
     setFixedSize(size());
@@ -24,40 +23,24 @@ frmCat_BancosCuentasCon::frmCat_BancosCuentasCon(QWidget* parent)
 
 void frmCat_BancosCuentasCon::LoadDataCuentas()
 {
-    vsData->clearData();
-    RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='03', @IdBanco=") + sqlText(tag()));
-    std::vector<QVariantList> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.push_back({rs.text(u"IdTabla"), rs.text(u"Cuenta"), rs.text(u"Nombre"), rs.text(u"Moneda")});
-    vsData->addRows(std::move(rows));
-    vsData->fitColumns();
+    fillGrid(vsData, QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='03', @IdBanco=") + sqlText(tag()),
+             {QStringLiteral("IdTabla"), QStringLiteral("Cuenta"), QStringLiteral("Nombre"), QStringLiteral("Moneda")});
+    fitToColumns();
 }
 
 void frmCat_BancosCuentasCon::onTool(const QString& key)
 {
+    const int row = vsData->currentRow();
     if (key == u"N") {
-        appContext().isNewRecord = true;
-        openChild(this, new frmCat_BancosCuentasData(this));
+        openEditor(new frmCat_BancosCuentasData(tag(), EditMode::New));
     } else if (key == u"M") {
-        if (!vsData->hasSelectedRow())
-            return;
-        const int row = vsData->currentRow();
-        appContext().isNewRecord = false;
-        auto* editor = new frmCat_BancosCuentasData(this);
+        auto* editor = new frmCat_BancosCuentasData(tag(), EditMode::Modify, vsData->text(row, 1));
         editor->setWindowTitle(windowTitle());
         editor->Cuenta->setText(vsData->text(row, 2));
-        editor->setTag(vsData->text(row, 1));
-        openChild(this, editor);
+        openEditor(editor);
     } else if (key == u"C") {
-        if (!vsData->hasSelectedRow())
-            return;
-        const int row = vsData->currentRow();
-        auto* ranges = new frmCat_BancosCuentasCorrelativosCon;
+        auto* ranges = new frmCat_BancosCuentasCorrelativosCon(vsData->text(row, 1), vsData->text(row, 2));
         ranges->setWindowTitle(vsData->text(row, 2) + QStringLiteral(" - ") + windowTitle());
-        ranges->setTag(vsData->text(row, 1));
-        ranges->accountNumber = vsData->text(row, 2);
         openChild(this, ranges);
-    } else if (key == u"S") {
-        close();
     }
 }

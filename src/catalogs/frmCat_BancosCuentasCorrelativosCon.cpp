@@ -1,20 +1,21 @@
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
 #include "core/grid.h"
 #include "core/values.h"
 
 #include <QLineEdit>
 
-frmCat_BancosCuentasCorrelativosCon::frmCat_BancosCuentasCorrelativosCon(QWidget* parent)
-    : CatalogList("frmCat_BancosCuentasCorrelativosCon", QStringLiteral("Correlativos"),
-                  {{"Nuevo", "N", "Agregar Registro"},
-                   {"Modificar", "M", "Modificar Registro"},
-                   {"Eliminar", "E", "Eliminar Registro"},
-                   {"Salir", "S", "Menu Principal"}},
-                  parent)
+frmCat_BancosCuentasCorrelativosCon::frmCat_BancosCuentasCorrelativosCon(const QString& accountKey, const QString& accountNumber,
+                                                                         QWidget* parent)
+    : ListWindow("frmCat_BancosCuentasCorrelativosCon", QStringLiteral("Correlativos"),
+                 {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
+                  {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
+                 parent),
+      accountNumber_(accountNumber)
 {
+    setTag(accountKey);
     vsData->setHeaders({QString(), QStringLiteral("IdTabla"), QStringLiteral("Descripcion"), QStringLiteral("Inicial"), QStringLiteral("Final"),
                         QStringLiteral("Actual"), QStringLiteral("Formato"), QStringLiteral("Estado")});
     vsData->setColumnHidden(1, true);
@@ -22,29 +23,19 @@ frmCat_BancosCuentasCorrelativosCon::frmCat_BancosCuentasCorrelativosCon(QWidget
 
 void frmCat_BancosCuentasCorrelativosCon::GetCCCor()
 {
-    vsData->clearData();
-    RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='05', @IdTabla=") + sqlKey(tag()));
-    std::vector<QVariantList> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.push_back({rs.text(u"IdTabla"), rs.text(u"Descripcion"), rs.text(u"Inicial"), rs.text(u"Final"), rs.text(u"Actual"),
-                        rs.text(u"IdFormato"), rs.text(u"Estado")});
-    vsData->addRows(std::move(rows));
-    vsData->fitColumns();
+    fillGrid(vsData, QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='05', @IdTabla=") + sqlKey(tag()),
+             {QStringLiteral("IdTabla"), QStringLiteral("Descripcion"), QStringLiteral("Inicial"), QStringLiteral("Final"),
+              QStringLiteral("Actual"), QStringLiteral("IdFormato"), QStringLiteral("Estado")});
+    fitToColumns();
 }
 
 void frmCat_BancosCuentasCorrelativosCon::onTool(const QString& key)
 {
-    if (key == u"N" || key == u"M") {
-        const bool isNew = key == u"N";
-        if (!isNew && !vsData->hasSelectedRow())
-            return;
-        appContext().isNewRecord = isNew;
-        auto* editor = new frmCat_BancosCuentasCorrelativosData(this);
-        if (!isNew)
-            editor->setTag(vsData->text(vsData->currentRow(), 1));
-        openChild(this, editor);
-        editor->Cuenta->setText(accountNumber);
-    } else if (key == u"S") {
-        close();
-    }
+    if (key != u"N" && key != u"M")
+        return;
+    const bool isNew = key == u"N";
+    auto* editor = new frmCat_BancosCuentasCorrelativosData(tag(), isNew ? EditMode::New : EditMode::Modify,
+                                                            isNew ? QString() : vsData->text(vsData->currentRow(), 1));
+    openEditor(editor);
+    editor->Cuenta->setText(accountNumber_); // written after the editor is shown
 }

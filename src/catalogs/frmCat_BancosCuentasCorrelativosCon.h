@@ -1,17 +1,20 @@
 #pragma once
 // The check-number ranges of one account (the list's tag holds the account's key).
-#include "core/catalogwindow.h"
+#include "core/listwindow.h"
 
-class frmCat_BancosCuentasCorrelativosCon : public CatalogList {
+class frmCat_BancosCuentasCorrelativosCon : public ListWindow {
     Q_OBJECT
 public:
-    explicit frmCat_BancosCuentasCorrelativosCon(QWidget* parent = nullptr);
+    // The account's key and number (the number is handed to the editor's Cuenta).
+    frmCat_BancosCuentasCorrelativosCon(const QString& accountKey, const QString& accountNumber, QWidget* parent = nullptr);
     // Refills the grid from the server.
     void GetCCCor();
-    // The account number, handed to the editor's Cuenta (set by the account list).
-    QString accountNumber;
 
 protected:
     void onFirstActivation() override { GetCCCor(); }
+    void refill() override { GetCCCor(); }
     void onTool(const QString& key) override;
+
+private:
+    QString accountNumber_;
 };

@@ -1,10 +1,9 @@
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"
-#include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/messages.h"
 #include "core/values.h"
 
@@ -13,12 +12,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-frmCat_BancosCuentasCorrelativosData::frmCat_BancosCuentasCorrelativosData(frmCat_BancosCuentasCorrelativosCon* list)
-    : CatalogEditor("frmCat_BancosCuentasCorrelativosData", QStringLiteral("Correlativos")), list_(list),
-      account_(list ? list->tag() : QString())
+frmCat_BancosCuentasCorrelativosData::frmCat_BancosCuentasCorrelativosData(const QString& accountKey, EditMode mode, const QString& rangeKey)
+    : EditorWindow("frmCat_BancosCuentasCorrelativosData", QStringLiteral("Correlativos"), mode, rangeKey), account_(accountKey)
 {
     Cuenta = textField("Cuenta", 20, this);
-    Cuenta->setReadOnly(true);
+    lockField(Cuenta);
     Descripcion = textField("Descripcion", 50, this);
     Descripcion->setMinimumWidth(300);
     Inicial = textField("Inicial", 20, this);
@@ -111,9 +109,6 @@ void frmCat_BancosCuentasCorrelativosData::save()
         + QStringLiteral(",@IdFormato=") + sqlNumber(toNumber(IdFormato->tag()))
         + QStringLiteral(",@Estado=") + sqlText(oActivo->isChecked() ? QStringLiteral("A") : QStringLiteral("I"))
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (!saved(command))
-        return;
-    if (list_)
-        list_->GetCCCor();
-    close();
+    if (sendSave(command))
+        savedAndClose();
 }

@@ -1,18 +1,15 @@
 #pragma once
-// The check-number range editor: a new range of the list's account, or a change of one.
-#include "core/catalogwindow.h"
-
-#include <QPointer>
+// The check-number range editor: a new range of an account, or a change of one (the range's key).
+#include "core/editorwindow.h"
 
 class CodeCombo;
 class QLineEdit;
 class QRadioButton;
-class frmCat_BancosCuentasCorrelativosCon;
 
-class frmCat_BancosCuentasCorrelativosData : public CatalogEditor {
+class frmCat_BancosCuentasCorrelativosData : public EditorWindow {
     Q_OBJECT
 public:
-    explicit frmCat_BancosCuentasCorrelativosData(frmCat_BancosCuentasCorrelativosCon* list);
+    frmCat_BancosCuentasCorrelativosData(const QString& accountKey, EditMode mode, const QString& rangeKey = QString());
 
     QLineEdit* Cuenta;
     QLineEdit* Descripcion;
@@ -28,6 +25,5 @@ protected:
     void save() override;
 
 private:
-    QPointer<frmCat_BancosCuentasCorrelativosCon> list_;
     QString account_;
 };

@@ -1,10 +1,9 @@
 #include "catalogs/frmCat_BancosCuentasData.h"
-#include "catalogs/frmCat_BancosCuentasCon.h"
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
-#include "core/fieldrules.h"
+#include "core/fields.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/values.h"
@@ -14,12 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 static const QString kInvalid = QStringLiteral("Cuenta Invalida");
 
-frmCat_BancosCuentasData::frmCat_BancosCuentasData(frmCat_BancosCuentasCon* list)
-    : CatalogEditor("frmCat_BancosCuentasData", QStringLiteral("Cuentas Bancarias")), list_(list), bank_(list ? list->tag() : QString())
+frmCat_BancosCuentasData::frmCat_BancosCuentasData(const QString& bankCode, EditMode mode, const QString& accountKey)
+    : EditorWindow("frmCat_BancosCuentasData", QStringLiteral("Cuentas Bancarias"), mode, accountKey), bank_(bankCode)
 {
     Cuenta = textField("Cuenta", 20, this);
     Descripcion = textField("Descripcion", 100, this);
@@ -53,7 +51,7 @@ frmCat_BancosCuentasData::frmCat_BancosCuentasData(frmCat_BancosCuentasCon* list
     addWide(CuentaCHR);
     addField(QStringLiteral("Cobro CH. Rechazado:"), CobroCHR);
     addField(QStringLiteral("Cuenta SAP:"), CuentaSAP);
-    Cuenta->setReadOnly(!isNew());
+    lockField(Cuenta, !isNew());
     finish();
 
     useEnterEscNavigation(this);
@@ -65,10 +63,9 @@ frmCat_BancosCuentasData::frmCat_BancosCuentasData(frmCat_BancosCuentasCon* list
     const auto ledger = [this](AccountCodeField* field, QLabel* name) {
         field->setAccountMask(appContext().accountMask);
         connect(field, &AccountCodeField::lookupRequested, this, [this, field] { openAccountLookup(field, this, 1, false); });
-        whenLeft(field, [this, field, name] {
-            if (!checkLedgerAccount(field, name))
-                QTimer::singleShot(0, field, [field] { field->setFocus(); });
-        }, btRegresar);
+        // the name shows as soon as an account is picked in the lookup
+        connect(field, &AccountCodeField::picked, this, [this, field, name] { checkLedgerAccount(field, name); });
+        checkWhenLeft(field, [this, field, name] { return checkLedgerAccount(field, name); }, btRegresar);
     };
     ledger(IdCuenta, CuentaConta);
     ledger(IdCuentaCHR, CuentaCHR);
@@ -86,7 +83,6 @@ bool frmCat_BancosCuentasData::checkLedgerAccount(AccountCodeField* field, QLabe
 
 void frmCat_BancosCuentasData::load()
 {
-    Cuenta->setReadOnly(true);
     RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='04', @IdTabla=") + sqlKey(tag()));
     if (rs.eof())
         return;
@@ -137,9 +133,6 @@ void frmCat_BancosCuentasData::save()
         + QStringLiteral(",@CobroCHR=") + sqlNumber(toNumber(CobroCHR->text()))
         + QStringLiteral(",@IdCuentaCHR=") + sqlText(IdCuentaCHR->code())
         + QStringLiteral(",@CuentaSAP=") + sqlText(CuentaSAP->text());
-    if (!saved(command))
-        return;
-    if (list_)
-        list_->LoadDataCuentas();
-    close();
+    if (sendSave(command))
+        savedAndClose();
 }

@@ -1,19 +1,16 @@
 #pragma once
-// The bank-account editor: a new account of the list's bank, or a change of one.
-#include "core/catalogwindow.h"
-
-#include <QPointer>
+// The bank-account editor: a new account of a bank, or a change of one (the account's key).
+#include "core/editorwindow.h"
 
 class AccountCodeField;
 class CodeCombo;
 class QLabel;
 class QLineEdit;
-class frmCat_BancosCuentasCon;
 
-class frmCat_BancosCuentasData : public CatalogEditor {
+class frmCat_BancosCuentasData : public EditorWindow {
     Q_OBJECT
 public:
-    explicit frmCat_BancosCuentasData(frmCat_BancosCuentasCon* list);
+    frmCat_BancosCuentasData(const QString& bankCode, EditMode mode, const QString& accountKey = QString());
 
     QLineEdit* Cuenta;
     QLineEdit* Descripcion;
@@ -36,6 +33,5 @@ protected:
     void save() override;
 
 private:
-    QPointer<frmCat_BancosCuentasCon> list_;
     QString bank_;
 };

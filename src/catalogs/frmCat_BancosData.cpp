@@ -1,28 +1,28 @@
 #include "catalogs/frmCat_BancosData.h"
-#include "catalogs/frmCat_BancosCon.h"
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/dbcommand.h"
+#include "core/fields.h"
 #include "core/messages.h"
 #include "core/values.h"
 
 #include <QLineEdit>
 
-frmCat_BancosData::frmCat_BancosData(frmCat_BancosCon* list)
-    : CatalogEditor("frmCat_BancosData", QStringLiteral("Bancos")), list_(list)
+frmCat_BancosData::frmCat_BancosData(EditMode mode, const QString& code)
+    : EditorWindow("frmCat_BancosData", QStringLiteral("Bancos"), mode, code)
 {
     IdBanco = textField("IdBanco", 3, this);
+    IdBanco->setText(code);
     Banco = textField("Banco", 50, this);
     Banco->setMinimumWidth(320);
     addField(QStringLiteral("Código:"), IdBanco);
     addField(QStringLiteral("Descripción:"), Banco);
-    IdBanco->setReadOnly(!isNew());
+    lockField(IdBanco, !isNew());
     finish();
 }
 
 void frmCat_BancosData::load()
 {
-    IdBanco->setReadOnly(true);
     RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='02', @IdBanco=") + sqlText(IdBanco->text()));
     if (rs.eof())
         return;
@@ -44,9 +44,6 @@ void frmCat_BancosData::save()
     const QString command = (isNew() ? QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='01'") : QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='02'"))
         + QStringLiteral(",@IdBanco=") + sqlText(IdBanco->text()) + QStringLiteral(",@Banco=") + sqlText(Banco->text())
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (!saved(command))
-        return;
-    if (list_)
-        list_->GetBancosCat();
-    close();
+    if (sendSave(command))
+        savedAndClose();
 }

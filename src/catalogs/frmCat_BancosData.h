@@ -1,16 +1,13 @@
 #pragma once
-// The bank editor: a new bank, or the name of an existing one.
-#include "core/catalogwindow.h"
-
-#include <QPointer>
+// The bank editor: a new bank, or the name of an existing one (its code is the key).
+#include "core/editorwindow.h"
 
 class QLineEdit;
-class frmCat_BancosCon;
 
-class frmCat_BancosData : public CatalogEditor {
+class frmCat_BancosData : public EditorWindow {
     Q_OBJECT
 public:
-    explicit frmCat_BancosData(frmCat_BancosCon* list);
+    explicit frmCat_BancosData(EditMode mode, const QString& code = QString());
 
     QLineEdit* IdBanco;
     QLineEdit* Banco;
@@ -18,7 +15,4 @@ public:
 protected:
     void load() override;
     void save() override;
-
-private:
-    QPointer<frmCat_BancosCon> list_;
 };

@@ -1,8 +1,8 @@
 #include "catalogs/frmCat_TasaCambio.h"
 #include "catalogs/frmCat_TasaCambioAdd.h"
-#include "core/catalogwindow.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
+#include "core/fields.h"
 #include "core/formats.h"
 #include "core/grid.h"
 #include "core/messages.h"
@@ -12,15 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-QLineEdit* dateField(const char* name, QWidget* parent)
-{
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setInputMask(QStringLiteral("99-99-9999;_"));
-    f->setAlignment(Qt::AlignCenter);
-    return f;
-}
 
 namespace {
 // The text of a date field as 'yyyy-MM-dd', or the text itself when it is no date.
@@ -85,25 +76,11 @@ frmCat_TasaCambio::frmCat_TasaCambio(QWidget* parent) : Window(parent)
 
 void frmCat_TasaCambio::GetTasasBC()
 {
-    vsData->clearData();
-    RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosTasas @Opcion='03', @IdMoneda=") + sqlText(IdMoneda->tag())
-                                  + QStringLiteral(", @FInicial=") + commandDate(fInicial) + QStringLiteral(", @FFinal=") + commandDate(fFinal));
-    if (const cdb::Result* r = rs.result()) {
-        // columns found once, values kept as they came: the grid formats what it shows
-        const int cols[] = {r->column(u"IdTabla"), r->column(u"FechaOperaciones"), r->column(u"Tasa"),
-                            r->column(u"IdUsuario"), r->column(u"Fecha"), r->column(u"Estado")};
-        std::vector<QVariantList> rows;
-        rows.reserve(r->rows.size());
-        for (const QVariantList& in : r->rows) {
-            QVariantList out;
-            out.reserve(6);
-            for (int c : cols)
-                out.append(c < 0 ? QVariant() : in[c]);
-            rows.push_back(std::move(out));
-        }
-        vsData->addRows(std::move(rows));
-    }
-    vsData->fitColumns();
+    fillGrid(vsData,
+             QStringLiteral("Exec cdxGetBancosTasas @Opcion='03', @IdMoneda=") + sqlText(IdMoneda->tag()) + QStringLiteral(", @FInicial=")
+                 + commandDate(fInicial) + QStringLiteral(", @FFinal=") + commandDate(fFinal),
+             {QStringLiteral("IdTabla"), QStringLiteral("FechaOperaciones"), QStringLiteral("Tasa"), QStringLiteral("IdUsuario"),
+              QStringLiteral("Fecha"), QStringLiteral("Estado")});
 }
 
 void frmCat_TasaCambio::newRate()
@@ -112,8 +89,7 @@ void frmCat_TasaCambio::newRate()
         showError(QStringLiteral("Debe seleccionar una moneda"));
         return;
     }
-    auto* add = new frmCat_TasaCambioAdd(this);
-    add->IdMoneda->setText(IdMoneda->shownText());
-    add->setTag(IdMoneda->tag());
+    auto* add = new frmCat_TasaCambioAdd(IdMoneda->tag(), IdMoneda->shownText());
+    connect(add, &EditorWindow::saved, this, &frmCat_TasaCambio::GetTasasBC);
     openChild(this, add);
 }

@@ -24,6 +24,3 @@ public:
 private:
     void newRate();
 };
-
-// A masked day-month-year field ("99-99-9999", blanks "_").
-QLineEdit* dateField(const char* name, QWidget* parent);

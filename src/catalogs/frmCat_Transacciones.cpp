@@ -2,20 +2,19 @@
 #include "app/frmPermisosCon.h"
 #include "catalogs/frmCat_TransaccionesData.h"
 #include "core/appcontext.h"
-#include "core/dbcommand.h"
 #include "core/grid.h"
 #include "core/values.h"
 
 #include <QLabel>
 
 frmCat_Transacciones::frmCat_Transacciones(QWidget* parent)
-    : CatalogList("frmCat_Transacciones", QStringLiteral("Transacciones Bancarias"),
-                  {{"Nuevo", "N", "Agregar Registro"},
-                   {"Modificar", "M", "Modificar Registro"},
-                   {"Eliminar", "E", "Eliminar Registro"},
-                   {"Usuarios", "U", "Usuarios con Acceso"},
-                   {"Salir", "S", "Menu Principal"}},
-                  parent)
+    : ListWindow("frmCat_Transacciones", QStringLiteral("Transacciones Bancarias"),
+                 {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
+                  {"Usuarios", "U", "Usuarios con Acceso", ToolPicture::Users, NeedsRow},
+                  {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
+                 parent)
 {
     vsData->setHeaders({QString(), QStringLiteral("ID"), QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("Tipo")});
     makeFixedDialog();
@@ -25,31 +24,19 @@ frmCat_Transacciones::frmCat_Transacciones(QWidget* parent)
 
 void frmCat_Transacciones::GetTranBancos()
 {
-    vsData->clearData();
-    RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosTransacciones @Opcion='01'"));
-    std::vector<QVariantList> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.push_back({rs.text(u"IdTipoTransaccion"), rs.text(u"Codigo"), rs.text(u"Descripcion"), rs.text(u"Tipo")});
-    vsData->addRows(std::move(rows));
-    vsData->fitColumns();
+    fillGrid(vsData, QStringLiteral("Exec cdxGetBancosTransacciones @Opcion='01'"),
+             {QStringLiteral("IdTipoTransaccion"), QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("Tipo")});
+    fitToColumns();
 }
 
 void frmCat_Transacciones::onTool(const QString& key)
 {
+    const int row = vsData->currentRow();
     if (key == u"N") {
-        appContext().isNewRecord = true;
-        openChild(this, new frmCat_TransaccionesData(this));
+        openEditor(new frmCat_TransaccionesData(EditMode::New));
     } else if (key == u"M") {
-        if (!vsData->hasSelectedRow())
-            return;
-        appContext().isNewRecord = false;
-        auto* editor = new frmCat_TransaccionesData(this);
-        editor->setTag(vsData->text(vsData->currentRow(), 1));
-        openChild(this, editor);
+        openEditor(new frmCat_TransaccionesData(EditMode::Modify, vsData->text(row, 1)));
     } else if (key == u"U") {
-        if (!vsData->hasSelectedRow())
-            return;
-        const int row = vsData->currentRow();
         const QString id = sqlText(vsData->text(row, 1));
         AppContext& c = appContext();
         c.accessListQuery = QStringLiteral("Exec cdxGetBancosTransacciones @Opcion='04', @IdTipoTransaccion=") + id;
@@ -63,11 +50,6 @@ void frmCat_Transacciones::onTool(const QString& key)
         access->lTitulo->setText(QStringLiteral("Codigo"));
         access->lId->setText(vsData->text(row, 2));
         access->lDesc->setText(vsData->text(row, 3));
-        setEnabled(false);
-        access->show();
-        access->raise();
-        access->activateWindow();
-    } else if (key == u"S") {
-        close();
+        openChild(this, access);
     }
 }

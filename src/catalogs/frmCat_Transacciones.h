@@ -1,8 +1,8 @@
 #pragma once
 // The transaction-type list; opens the type editor and the users who may operate a type.
-#include "core/catalogwindow.h"
+#include "core/listwindow.h"
 
-class frmCat_Transacciones : public CatalogList {
+class frmCat_Transacciones : public ListWindow {
     Q_OBJECT
 public:
     explicit frmCat_Transacciones(QWidget* parent = nullptr);
@@ -10,5 +10,6 @@ public:
     void GetTranBancos();
 
 protected:
+    void refill() override { GetTranBancos(); }
     void onTool(const QString& key) override;
 };

@@ -1,16 +1,16 @@
 #include "catalogs/frmCat_TransaccionesData.h"
-#include "catalogs/frmCat_Transacciones.h"
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
+#include "core/fields.h"
 #include "core/messages.h"
 #include "core/values.h"
 
 #include <QLineEdit>
 
-frmCat_TransaccionesData::frmCat_TransaccionesData(frmCat_Transacciones* list)
-    : CatalogEditor("frmCat_TransaccionesData", QStringLiteral("Transacciones Bancarias")), list_(list)
+frmCat_TransaccionesData::frmCat_TransaccionesData(EditMode mode, const QString& typeKey)
+    : EditorWindow("frmCat_TransaccionesData", QStringLiteral("Transacciones Bancarias"), mode, typeKey)
 {
     Codigo = textField("Codigo", 5, this);
     Descripcion = textField("Descripcion", 100, this);
@@ -61,9 +61,6 @@ void frmCat_TransaccionesData::save()
         + QStringLiteral(",@Descripcion=") + sqlText(Descripcion->text())
         + QStringLiteral(",@Tipo=") + sqlText(Tipo->tag())
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (!saved(command))
-        return;
-    if (list_)
-        list_->GetTranBancos();
-    close();
+    if (sendSave(command))
+        savedAndClose();
 }

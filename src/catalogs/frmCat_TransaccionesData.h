@@ -1,17 +1,14 @@
 #pragma once
-// The transaction-type editor: code, description and credit or debit.
-#include "core/catalogwindow.h"
-
-#include <QPointer>
+// The transaction-type editor: code, description and credit or debit (the type's key as its tag).
+#include "core/editorwindow.h"
 
 class CodeCombo;
 class QLineEdit;
-class frmCat_Transacciones;
 
-class frmCat_TransaccionesData : public CatalogEditor {
+class frmCat_TransaccionesData : public EditorWindow {
     Q_OBJECT
 public:
-    explicit frmCat_TransaccionesData(frmCat_Transacciones* list);
+    explicit frmCat_TransaccionesData(EditMode mode, const QString& typeKey = QString());
 
     QLineEdit* Codigo;
     QLineEdit* Descripcion;
@@ -21,7 +18,4 @@ protected:
     void onActivation() override;
     void load() override;
     void save() override;
-
-private:
-    QPointer<frmCat_Transacciones> list_;
 };

@@ -2,14 +2,13 @@
 #include "core/dbcommand.h"
 #include "core/values.h"
 
-#include <QLineEdit>
+#include <QStylePainter>
 
 CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->setReadOnly(true);
+    setEditable(false);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        freeText_.clear();
         tag_ = keyAt(index);
         emit picked(tag_);
     });
@@ -19,16 +18,17 @@ void CodeCombo::reset()
 {
     clear();
     setCurrentIndex(-1);
-    setEditText(QString());
+    freeText_.clear();
     tag_.clear();
+    update();
 }
 
 void CodeCombo::addEntry(const QString& shown, const QString& key)
 {
     const QSignalBlocker block(this);
+    const int current = currentIndex();
     addItem(shown, key);
-    setCurrentIndex(-1);
-    setEditText(QString());
+    setCurrentIndex(current); // adding a line chooses nothing
 }
 
 QString CodeCombo::keyAt(int index) const { return index < 0 ? QString() : itemData(index).toString(); }
@@ -37,10 +37,22 @@ void CodeCombo::setShownText(const QString& text)
 {
     const QSignalBlocker block(this);
     setCurrentIndex(-1);
-    setEditText(text);
+    freeText_ = text;
+    update();
 }
 
-QString CodeCombo::shownText() const { return currentText(); }
+QString CodeCombo::shownText() const { return currentIndex() >= 0 ? currentText() : freeText_; }
+
+void CodeCombo::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    if (currentIndex() < 0)
+        opt.currentText = freeText_;
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
 
 bool CodeCombo::chooseKey(const QString& key)
 {
@@ -49,6 +61,7 @@ bool CodeCombo::chooseKey(const QString& key)
         return false;
     const QSignalBlocker block(this);
     setCurrentIndex(i);
+    freeText_.clear();
     tag_ = key;
     return true;
 }
@@ -57,8 +70,12 @@ void fillCombo(CodeCombo* list, const QString& shownColumn, const QString& keyCo
 {
     list->reset();
     RecordSet rs = DbCommand::run(commandText);
-    for (; !rs.eof(); rs.moveNext())
-        list->addEntry(rs.text(shownColumn), rs.text(keyColumn));
+    {
+        const QSignalBlocker block(list);
+        for (; !rs.eof(); rs.moveNext())
+            list->addItem(rs.text(shownColumn), rs.text(keyColumn));
+        list->setCurrentIndex(-1);
+    }
     list->setShownText(QString());
 }
 

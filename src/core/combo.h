@@ -1,7 +1,9 @@
 #pragma once
 // The two-column drop-down list: column 0 shown, column 1 the hidden key.
 // Like every list of the program it carries a tag: screens copy the key of the
-// line the user picks into it and send the tag in their commands.
+// line the user picks into it and send the tag in their commands. It is a list, not a text
+// box: typing picks the line that starts with what was typed, and a click anywhere opens it.
+// It can also show a free text that is no line of the list (a value read with the record).
 #include <QComboBox>
 
 class CodeCombo : public QComboBox {
@@ -26,8 +28,12 @@ signals:
     // The user picked a line; its key is already the tag.
     void picked(const QString& key);
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     QString tag_;
+    QString freeText_;
 };
 
 // Fills the list from one command: shown column and key column of every row.

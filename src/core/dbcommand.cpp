@@ -71,7 +71,10 @@ QString dataSource(const QString& connectionString)
     return QString();
 }
 
-std::unique_ptr<DbConnection> slot;
+// The open connections, innermost last. An operation's connection lives from its open to its
+// own close, so a helper that opens and closes inside it (serverNow, a window created meanwhile)
+// never takes the caller's connection away.
+std::vector<std::unique_ptr<DbConnection>> connections;
 DbCommand::Observer observer;
 
 } // namespace
@@ -109,11 +112,12 @@ bool DbCommand::open(const QString&, int timeoutSeconds)
     // Cursor mode and time-outs have no meaning for the embedded database: every
     // result is read whole when the command runs, and nothing waits on a network.
     QString error;
-    slot = connectDatabase(appContext().connectionString, timeoutSeconds, &error);
-    if (!slot) {
+    std::unique_ptr<DbConnection> connection = connectDatabase(appContext().connectionString, timeoutSeconds, &error);
+    if (!connection) {
         showError(error);
         return false;
     }
+    connections.push_back(std::move(connection));
     return true;
 }
 
@@ -121,20 +125,26 @@ RecordSet DbCommand::execute(const QString& text)
 {
     if (observer)
         observer(text);
-    if (!slot) {
+    if (connections.empty()) {
         showError(QStringLiteral("No hay una conexión abierta con la base de datos de la empresa."));
         return {};
     }
     std::shared_ptr<cdb::Result> rows;
     QString error;
-    if (!slot->execute(text, &rows, &error)) {
+    if (!connections.back()->execute(text, &rows, &error)) {
         showError(error);
         return {};
     }
     return RecordSet(std::move(rows));
 }
 
-void DbCommand::close() { slot.reset(); }
+void DbCommand::close()
+{
+    if (!connections.empty())
+        connections.pop_back();
+}
+
+int DbCommand::openConnections() { return int(connections.size()); }
 
 RecordSet DbCommand::run(const QString& text)
 {

@@ -45,14 +45,18 @@ public:
 
 class DbCommand {
 public:
-    // Opens a connection with AppContext.connectionString into the slot. A failure shows
-    // the error's text in the "Error" box and returns false: the caller stops there.
+    // Opens a connection with AppContext.connectionString for the calling operation. A failure
+    // shows the error's text in the "Error" box and returns false: the caller stops there and
+    // does not close. Operations nest: a routine that opens and closes while its caller's
+    // connection is open leaves the caller's connection as it found it.
     static bool open(const QString& cursorMode = QString(), int timeoutSeconds = 0);
-    // Runs a command text on the slot's connection. A failure shows the error's text in
-    // the "Error" box and returns a record set that converts to false.
+    // Runs a command text on the innermost open connection. A failure shows the error's text
+    // in the "Error" box and returns a record set that converts to false.
     static RecordSet execute(const QString& text);
-    // Closes the slot's connection; harmless when the slot is empty.
+    // Closes the innermost open connection; harmless when none is open.
     static void close();
+    // Connections opened and not yet closed (0 between operations).
+    static int openConnections();
 
     // open + execute + close, for the common single-command operation.
     static RecordSet run(const QString& text);

@@ -1,8 +1,66 @@
 #include "core/grid.h"
+#include "core/dbcommand.h"
 
+#include <QAbstractTableModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+struct Row {
+    QVariantList values;
+    QColor background;
+    bool bold = false;
+};
+
+bool reads(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString s = v.toString();
+    return s == u"1" || s == u"S" || s.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTime(const QVariant& v) { return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate; }
+
+// Orders two cells by what they hold: empty first, then numbers, dates and texts as such.
+int compareCells(const QVariant& a, const QVariant& b)
+{
+    const bool na = a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+    const bool nb = b.isNull() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+    if (na || nb)
+        return int(nb) - int(na);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (isTime(a) && isTime(b)) {
+        const QDateTime x = a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
+        const QDateTime y = b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::localeAwareCompare(a.toString().toCaseFolded(), b.toString().toCaseFolded());
+}
+
+} // namespace
 
 class GridModel final : public QAbstractTableModel {
 public:
@@ -14,11 +72,13 @@ public:
     using QAbstractTableModel::endResetModel;
 
     QStringList headers;
-    std::vector<QVariantList> rows;
+    std::vector<Row> rows;
     QHash<int, DataGrid::Formatter> formats;
     QHash<int, Qt::Alignment> alignments;
     QSet<int> checkBoxes;
+    QSet<int> tickable;
     QSet<int> editable;
+    QFont boldFont;
     DataGrid* grid = nullptr;
 
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
@@ -28,8 +88,16 @@ public:
     {
         if (r < 0 || r >= int(rows.size()) || c < 1)
             return {};
-        const QVariantList& row = rows[r];
+        const QVariantList& row = rows[r].values;
         return c - 1 < row.size() ? row[c - 1] : QVariant();
+    }
+
+    void put(int r, int c, const QVariant& v)
+    {
+        QVariantList& row = rows[r].values;
+        while (row.size() < c)
+            row.append(QVariant());
+        row[c - 1] = v;
     }
 
     QString shown(int r, int c) const
@@ -52,15 +120,21 @@ public:
                 return {};
             return shown(i.row(), c);
         case Qt::CheckStateRole:
-            if (checkBoxes.contains(c)) {
-                const QVariant v = raw(i.row(), c);
-                return v.toBool() || v.toString() == u"1" ? Qt::Checked : Qt::Unchecked;
-            }
+            if (checkBoxes.contains(c))
+                return reads(raw(i.row(), c)) ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::TextAlignmentRole:
             if (auto a = alignments.constFind(c); a != alignments.cend())
                 return QVariant::fromValue(*a);
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        case Qt::BackgroundRole:
+            if (c >= 1 && rows[i.row()].background.isValid())
+                return rows[i.row()].background;
+            return {};
+        case Qt::FontRole:
+            if (rows[i.row()].bold)
+                return boldFont;
+            return {};
         default:
             return {};
         }
@@ -68,21 +142,30 @@ public:
 
     bool setData(const QModelIndex& i, const QVariant& v, int role) override
     {
-        if (role != Qt::EditRole || !editable.contains(i.column()))
+        const int c = i.column();
+        if (role == Qt::CheckStateRole && tickable.contains(c)) {
+            const bool checked = Qt::CheckState(v.toInt()) == Qt::Checked;
+            if (checked == reads(raw(i.row(), c)))
+                return true;
+            put(i.row(), c, checked);
+            emit dataChanged(i, i);
+            emit grid->checkChanged(i.row() + 1, c, checked);
+            return true;
+        }
+        if (role != Qt::EditRole || !editable.contains(c) || checkBoxes.contains(c))
             return false;
-        QVariantList& row = rows[i.row()];
-        while (row.size() < i.column())
-            row.append(QVariant());
-        row[i.column() - 1] = v;
+        put(i.row(), c, v);
         emit dataChanged(i, i);
-        emit grid->cellEdited(i.row() + 1, i.column());
+        emit grid->cellEdited(i.row() + 1, c);
         return true;
     }
 
     Qt::ItemFlags flags(const QModelIndex& i) const override
     {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (editable.contains(i.column()))
+        if (tickable.contains(i.column()))
+            f |= Qt::ItemIsUserCheckable;
+        else if (editable.contains(i.column()))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -94,7 +177,20 @@ public:
         return {};
     }
 
-    void reset(std::vector<QVariantList>&& r)
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (column < 1 || column >= headers.size())
+            return;
+        emit layoutAboutToBeChanged();
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            const QVariant x = a.values.value(column - 1), y = b.values.value(column - 1);
+            const int r = compareCells(x, y);
+            return order == Qt::AscendingOrder ? r < 0 : r > 0;
+        });
+        emit layoutChanged();
+    }
+
+    void reset(std::vector<Row>&& r)
     {
         beginResetModel();
         rows = std::move(r);
@@ -106,6 +202,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
 {
     model_->setParent(this);
     model_->grid = this;
+    model_->boldFont = font();
+    model_->boldFont.setBold(true);
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -116,8 +214,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSortIndicatorShown(false);
     setWordWrap(false);
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.isValid() ? i.row() + 1 : 0); });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (!(model_->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+            emit rowActivated(i.isValid() ? i.row() + 1 : 0);
+    });
 }
 
 void DataGrid::setHeaders(const QStringList& headers)
@@ -140,7 +242,7 @@ void DataGrid::addRow(const QVariantList& values)
 {
     const int r = int(model_->rows.size());
     model_->beginInsertRows({}, r, r);
-    model_->rows.push_back(values);
+    model_->rows.push_back(Row{values, {}, false});
     model_->endInsertRows();
 }
 
@@ -148,13 +250,17 @@ void DataGrid::addRows(std::vector<QVariantList>&& rows)
 {
     if (rows.empty())
         return;
+    std::vector<Row> wrapped;
+    wrapped.reserve(rows.size());
+    for (QVariantList& r : rows)
+        wrapped.push_back(Row{std::move(r), {}, false});
     if (model_->rows.empty()) {
-        model_->reset(std::move(rows));
+        model_->reset(std::move(wrapped));
         return;
     }
     const int first = int(model_->rows.size());
-    model_->beginInsertRows({}, first, first + int(rows.size()) - 1);
-    for (auto& r : rows)
+    model_->beginInsertRows({}, first, first + int(wrapped.size()) - 1);
+    for (Row& r : wrapped)
         model_->rows.push_back(std::move(r));
     model_->endInsertRows();
 }
@@ -183,10 +289,7 @@ void DataGrid::setValue(int row, int column, const QVariant& value)
 {
     if (row < 1 || row > dataRows() || column < 1)
         return;
-    QVariantList& r = model_->rows[row - 1];
-    while (r.size() < column)
-        r.append(QVariant());
-    r[column - 1] = value;
+    model_->put(row - 1, column, value);
     const QModelIndex i = model_->index(row - 1, column);
     emit model_->dataChanged(i, i);
 }
@@ -203,20 +306,27 @@ void DataGrid::setCurrentRow(int row)
         setCurrentIndex(QModelIndex());
         return;
     }
-    const int col = currentIndex().isValid() ? currentIndex().column() : 1;
+    int col = currentIndex().isValid() ? currentIndex().column() : 1;
+    if (col < 1)
+        col = 1;
     setCurrentIndex(model_->index(row - 1, std::min(col, columns() - 1)));
     selectRow(row - 1);
 }
 
 void DataGrid::setColumnFormat(int column, Formatter f) { model_->formats.insert(column, std::move(f)); }
 void DataGrid::setColumnAlignment(int column, Qt::Alignment a) { model_->alignments.insert(column, a | Qt::AlignVCenter); }
-void DataGrid::setColumnCheckBox(int column, bool checkBox)
+
+void DataGrid::setColumnCheckBox(int column, bool userTicks)
 {
-    if (checkBox)
-        model_->checkBoxes.insert(column);
+    model_->checkBoxes.insert(column);
+    if (userTicks)
+        model_->tickable.insert(column);
     else
-        model_->checkBoxes.remove(column);
+        model_->tickable.remove(column);
 }
+
+bool DataGrid::isChecked(int row, int column) const { return reads(value(row, column)); }
+void DataGrid::setChecked(int row, int column, bool checked) { setValue(row, column, checked); }
 
 void DataGrid::setEditableColumns(const QSet<int>& columns)
 {
@@ -226,14 +336,45 @@ void DataGrid::setEditableColumns(const QSet<int>& columns)
                                             | QAbstractItemView::AnyKeyPressed);
 }
 
+void DataGrid::setRowColor(int row, const QColor& color)
+{
+    if (row < 1 || row > dataRows())
+        return;
+    model_->rows[row - 1].background = color;
+    emit model_->dataChanged(model_->index(row - 1, 0), model_->index(row - 1, columns() - 1), {Qt::BackgroundRole});
+}
+
+QColor DataGrid::rowColor(int row) const { return row >= 1 && row <= dataRows() ? model_->rows[row - 1].background : QColor(); }
+
+void DataGrid::setRowBold(int row, bool bold)
+{
+    if (row < 1 || row > dataRows())
+        return;
+    model_->rows[row - 1].bold = bold;
+    emit model_->dataChanged(model_->index(row - 1, 0), model_->index(row - 1, columns() - 1), {Qt::FontRole});
+}
+
+bool DataGrid::rowBold(int row) const { return row >= 1 && row <= dataRows() && model_->rows[row - 1].bold; }
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order) { model_->sort(column, order); }
+
+void DataGrid::setSortable(bool sortable)
+{
+    horizontalHeader()->setSortIndicatorShown(sortable);
+    horizontalHeader()->setSectionsClickable(true);
+    setSortingEnabled(sortable);
+}
+
 void DataGrid::fitColumns()
 {
     const QFontMetrics fm(font());
+    const QFontMetrics bold(model_->boldFont);
     const QFontMetrics hfm(horizontalHeader()->font());
     const int n = int(model_->rows.size());
     // the first and last rows and an even spread between them
     constexpr int kSample = 200;
     const int step = n <= kSample ? 1 : n / kSample;
+    auto measure = [&](int r, int c) { return (model_->rows[r].bold ? bold : fm).horizontalAdvance(model_->shown(r, c)) + 12; };
     for (int c = 1; c < columns(); ++c) {
         if (isColumnHidden(c))
             continue;
@@ -242,12 +383,21 @@ void DataGrid::fitColumns()
             w = std::max(w, 30);
         else {
             for (int r = 0; r < n; r += step)
-                w = std::max(w, fm.horizontalAdvance(model_->shown(r, c)) + 12);
+                w = std::max(w, measure(r, c));
             if (n > 0)
-                w = std::max(w, fm.horizontalAdvance(model_->shown(n - 1, c)) + 12);
+                w = std::max(w, measure(n - 1, c));
         }
         setColumnWidth(c, std::min(w, 600));
     }
+}
+
+int DataGrid::fittedWidth() const
+{
+    int w = 2 * frameWidth();
+    for (int c = 0; c < columns(); ++c)
+        if (!isColumnHidden(c))
+            w += columnWidth(c);
+    return w + verticalScrollBar()->sizeHint().width();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* e)
@@ -260,4 +410,27 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
-void DataGrid::keyReleaseEvent(QKeyEvent* e) { QTableView::keyReleaseEvent(e); }
+bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& resultColumns)
+{
+    grid->clearData();
+    RecordSet rs = DbCommand::run(commandText);
+    if (const cdb::Result* r = rs.result()) {
+        // columns found once, values kept as they came: the grid formats what it shows
+        std::vector<int> cols;
+        cols.reserve(resultColumns.size());
+        for (const QString& name : resultColumns)
+            cols.push_back(r->column(name));
+        std::vector<QVariantList> rows;
+        rows.reserve(r->rows.size());
+        for (const QVariantList& in : r->rows) {
+            QVariantList out;
+            out.reserve(qsizetype(cols.size()));
+            for (int c : cols)
+                out.append(c < 0 ? QVariant() : in[c]);
+            rows.push_back(std::move(out));
+        }
+        grid->addRows(std::move(rows));
+    }
+    grid->fitColumns();
+    return bool(rs);
+}

@@ -1,15 +1,25 @@
 #pragma once
-// The grid of every list screen. Row 0 is the header row and column 0 a narrow
-// fixed column without content; data rows start at row 1 and data columns at 1.
-// A model/view grid: rows are kept as values and formatted only when shown, so
-// 100,000 rows fill in milliseconds.
-#include <QAbstractTableModel>
+// The grid of every list screen. Row 0 is the header row and column 0 a narrow fixed column
+// without content; data rows start at row 1 and data columns at 1. A model/view grid: rows
+// keep their values as the database typed them and are formatted only when shown, so 100,000
+// rows fill in milliseconds and sort as what they are (numbers as numbers, dates as dates).
+//
+// Besides values a row carries a background colour and a bold mark (a totals row). Columns can
+// have a display format, an alignment, check boxes (shown, or ticked by the user with a signal
+// per change), and be editable; every other cell is read-only.
+#include <QColor>
 #include <QSet>
 #include <QTableView>
 #include <functional>
 #include <vector>
 
 class GridModel;
+
+// Row colours shared by the screens.
+namespace GridColors {
+inline const QColor reconciled{192, 255, 192}; // light green
+inline const QColor voided{255, 128, 128};     // light red
+} // namespace GridColors
 
 class DataGrid : public QTableView {
     Q_OBJECT
@@ -44,24 +54,49 @@ public:
     void setCurrentRow(int row);
     bool hasSelectedRow() const { return currentRow() >= 1 && dataRows() >= 1; }
 
+    // Columns.
     void setColumnFormat(int column, Formatter f);
     void setColumnAlignment(int column, Qt::Alignment a);
-    void setColumnCheckBox(int column, bool checkBox = true);
+    // A column of check boxes; a value reads as ticked when it is true, 1 or "S". With
+    // userTicks the user ticks and clears them and checkChanged tells each change.
+    void setColumnCheckBox(int column, bool userTicks = false);
+    bool isChecked(int row, int column) const;
+    void setChecked(int row, int column, bool checked); // by the program: no signal
+    // Only these columns can be edited by the user (none by default).
     void setEditableColumns(const QSet<int>& columns);
+
+    // Rows.
+    void setRowColor(int row, const QColor& color); // an invalid colour is the normal background
+    QColor rowColor(int row) const;
+    void setRowBold(int row, bool bold = true);
+    bool rowBold(int row) const;
+
+    // Sorts the data rows by a column, by the values' types (numbers, dates, texts without
+    // regard to case; empty cells first). With sortable the user sorts by clicking a header.
+    void sortByColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    void setSortable(bool sortable);
 
     // Fits columns 1..n to their contents, measured on the header and a bounded sample of rows.
     void fitColumns();
+    // The width that shows every visible column without a horizontal scroll bar.
+    int fittedWidth() const;
 
 signals:
     // Double-click or Enter on a row (row 0 = the header or no row).
     void rowActivated(int row);
     void cellEdited(int row, int column);
+    // The user ticked or cleared a check box.
+    void checkChanged(int row, int column, bool checked);
     void keyPressed(int key);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     GridModel* model_;
 };
+
+// Fills a grid from one command (the grid's rule: reduce to the header row, one row per result
+// row in the order received, fit the widths): columns 1..n take the result columns named, as the
+// database typed them. Returns false when the call failed (it has shown why).
+bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& resultColumns);

@@ -1,23 +1,26 @@
 #include "core/messages.h"
-
 #include "core/formats.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QUrl>
-#include <memory>
-#include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
 class DialogSeam final : public MessageSeam {
 public:
     MsgAnswer message(const MessageShown& m) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(dialogParent());
         box.setText(m.text);
-        box.setWindowTitle(m.title.isEmpty() ? QApplication::applicationDisplayName() : m.title);
+        box.setWindowTitle(m.title.isEmpty() ? programTitle() : m.title);
         switch (m.icon) {
         case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
         case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -37,12 +40,25 @@ public:
         default: return MsgAnswer::Ok;
         }
     }
+
+    std::optional<QString> input(const InputRequest& r) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(dialogParent(), r.title.isEmpty() ? programTitle() : r.title, r.prompt,
+                                                   QLineEdit::Normal, r.defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
     QString fileName(const FileDialogRequest& r) override
     {
-        return r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, r.suggested, r.filter)
-                      : QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, r.suggested, r.filter);
+        return r.save ? QFileDialog::getSaveFileName(dialogParent(), r.title, r.suggested, r.filter)
+                      : QFileDialog::getOpenFileName(dialogParent(), r.title, r.suggested, r.filter);
     }
+
     bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
     void busy(bool on) override
     {
         if (on)
@@ -50,35 +66,39 @@ public:
         else
             QApplication::restoreOverrideCursor();
     }
+
     bool progress(const ProgressReport& p) override
     {
         if (p.finished) {
-            dialog_.reset();
+            delete dialog_.data();
             return true;
         }
         if (!dialog_) {
-            dialog_ = std::make_unique<QProgressDialog>(QApplication::activeWindow());
-            dialog_->setWindowTitle(p.title);
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setMinimumDuration(300);
+            dialog_ = new QProgressDialog(dialogParent());
+            dialog_->setWindowTitle(p.title.isEmpty() ? programTitle() : p.title);
+            dialog_->setWindowModality(Qt::ApplicationModal); // the rest of the program waits for the loop
+            dialog_->setMinimumDuration(500);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
             if (!p.cancellable)
                 dialog_->setCancelButton(nullptr);
             else
                 dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
         }
-        dialog_->setMaximum(std::max(1, p.total));
+        dialog_->setMaximum(std::max(p.total, 1));
         dialog_->setLabelText(p.text);
-        dialog_->setValue(std::min(p.done, std::max(1, p.total)));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return !dialog_->wasCanceled();
+        dialog_->setValue(std::min(p.done, std::max(p.total, 1))); // lets the dialog paint and take a click on "Cancelar"
+        return !(p.cancellable && dialog_->wasCanceled());
     }
 
 private:
-    std::unique_ptr<QProgressDialog> dialog_;
+    QPointer<QProgressDialog> dialog_;
 };
 
 DialogSeam dialogs;
 MessageSeam* current = &dialogs;
+int busyDepth = 0;
+
 } // namespace
 
 MessageSeam* setMessageSeam(MessageSeam* seam)
@@ -88,12 +108,24 @@ MessageSeam* setMessageSeam(MessageSeam* seam)
     return previous;
 }
 
+QString programTitle() { return QStringLiteral("Caldora Bancos ®"); }
+
 MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
     return current->message(MessageShown{text, title, icon, buttons});
 }
 
 void showError(const QString& text) { messageBox(text, QStringLiteral("Error"), MsgIcon::Information, MsgButtons::Ok); }
+
+bool askYesNo(const QString& text, const QString& title)
+{
+    return messageBox(text, title, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return current->input(InputRequest{prompt, title, defaultText});
+}
 
 QString openFileName(const QString& title, const QString& filter, const QString& suggested)
 {
@@ -109,16 +141,20 @@ bool openWithDesktop(const QString& path)
 {
     if (current->openFile(path))
         return true;
-    showError(QStringLiteral("No se pudo abrir el archivo \"%1\" con el programa del escritorio.").arg(path));
+    showError(QStringLiteral("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.").arg(path));
     return false;
 }
 
-BusyState::BusyState() { current->busy(true); }
-BusyState::~BusyState() { current->busy(false); }
-
-QString Progress::text(int done, int total)
+BusyState::BusyState()
 {
-    return fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total);
+    if (busyDepth++ == 0)
+        current->busy(true);
+}
+
+BusyState::~BusyState()
+{
+    if (--busyDepth == 0)
+        current->busy(false);
 }
 
 Progress::Progress(const QString& title, int total, bool cancellable)
@@ -127,7 +163,7 @@ Progress::Progress(const QString& title, int total, bool cancellable)
     report_.total = total;
     report_.cancellable = cancellable;
     report_.text = text(0, total);
-    current->progress(report_);
+    cancelled_ = !current->progress(report_) && cancellable;
 }
 
 Progress::~Progress()
@@ -136,11 +172,16 @@ Progress::~Progress()
     current->progress(report_);
 }
 
+bool Progress::step() { return setDone(report_.done + 1); }
+
 bool Progress::setDone(int done)
 {
+    if (cancelled_)
+        return false;
     report_.done = done;
     report_.text = text(done, report_.total);
-    if (!current->progress(report_) && report_.cancellable)
-        cancelled_ = true;
+    cancelled_ = !current->progress(report_) && report_.cancellable;
     return !cancelled_;
 }
+
+QString Progress::text(int done, int total) { return fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total); }

@@ -1,9 +1,10 @@
 #pragma once
-// Every message box, question and file dialog of the program goes through this seam.
-// The program shows real dialogs; tests install their own seam, queue answers and
-// read back what was shown.
+// Every message box, question, input box, file dialog, opened file, busy state and progress
+// dialog of the program goes through this seam. The program shows real dialogs; tests install
+// their own seam, queue the answers and read back what was shown.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -13,16 +14,22 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 struct MessageShown {
     QString text;
-    QString title;
+    QString title; // empty: the program's own title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+};
+
+struct InputRequest {
+    QString prompt;
+    QString title;
+    QString defaultText;
 };
 
 struct FileDialogRequest {
     bool save = false;
     QString title;
-    QString filter;
-    QString suggested;
+    QString filter;    // "Libros de Excel (*.xlsx)"; several separated by ";;"
+    QString suggested; // a folder or a file name to start from
 };
 
 // Where a long loop stands: "n de m". `finished` is set once, when the loop ends.
@@ -41,6 +48,8 @@ public:
     virtual MsgAnswer message(const MessageShown& m) = 0;
     // The chosen file, or an empty text when the user cancels.
     virtual QString fileName(const FileDialogRequest& r) = 0;
+    // The typed text, or nothing when the user cancels.
+    virtual std::optional<QString> input(const InputRequest& r) { return std::nullopt; }
     // Opens a finished file with the desktop's program for it; false when none could.
     virtual bool openFile(const QString& path) { return false; }
     // The program is busy in a long loop (true) or done (false).
@@ -52,10 +61,20 @@ public:
 // Installs a seam (null puts back the real dialogs); returns the previous one.
 MessageSeam* setMessageSeam(MessageSeam* seam);
 
+// The title of a message box that has none of its own.
+QString programTitle();
+
 // A message box; returns the button pressed.
 MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
 // The error box of every screen: information icon, title "Error", OK.
 void showError(const QString& text);
+// A question with Yes and No: true for Yes.
+bool askYesNo(const QString& text, const QString& title);
+
+// An input box; nothing when the user cancels.
+std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText = QString());
+
+// File dialogs with a filter; an empty text when the user cancels.
 QString openFileName(const QString& title, const QString& filter, const QString& suggested = QString());
 QString saveFileName(const QString& title, const QString& filter, const QString& suggested = QString());
 
@@ -72,7 +91,7 @@ public:
 };
 
 // A progress dialog "n de m" for a loop of `total` steps, open for the life of the object.
-// setDone() reports the steps done and returns false when the user stopped the loop
+// step() reports one more step done and returns false when the user stopped the loop
 // (only when cancellable); the loop then stops.
 class Progress {
 public:
@@ -81,11 +100,11 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    bool step() { return setDone(report_.done + 1); }
+    bool step();
     bool setDone(int done);
     int done() const { return report_.done; }
     bool cancelled() const { return cancelled_; }
-    // "3 de 10"
+    // "3 de 10", "1,250 de 10,000"
     static QString text(int done, int total);
 
 private:

@@ -29,6 +29,15 @@ void Window::activate()
     onActivation();
 }
 
+QList<QWidget*> Window::openChildren() const
+{
+    QList<QWidget*> open;
+    for (const Child& c : children_)
+        if (c.window && c.window->isVisible())
+            open << c.window;
+    return open;
+}
+
 bool Window::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate && isEnabled())
@@ -50,9 +59,27 @@ void Window::showEvent(QShowEvent* e)
 
 void Window::closeEvent(QCloseEvent* e)
 {
+    if (!programEnding()) {
+        for (const Child& c : children_) {
+            if (c.window && c.window->isVisible() && c.mode != WhileOpen::Enabled) {
+                // closed under its child (the close box of a disabled window): the child stays in front
+                e->ignore();
+                c.window->raise();
+                c.window->activateWindow();
+                return;
+            }
+        }
+    }
     QWidget::closeEvent(e);
     if (!e->isAccepted())
         return;
+    // a child that left its opener working (a lookup) goes with it
+    for (const Child& c : children_) {
+        if (c.window && c.window->isVisible()) {
+            c.window->setReturnTo(nullptr);
+            c.window->close();
+        }
+    }
     emit closed();
     if (!programEnding() && returnTo_)
         returnToWindow(returnTo_);
@@ -72,11 +99,19 @@ void returnToWindow(QWidget* window)
         w->activate();
 }
 
-void openChild(QWidget* opener, Window* child)
+void openChild(QWidget* opener, Window* child, WhileOpen mode)
 {
     if (opener) {
-        opener->setEnabled(false);
         child->setReturnTo(opener);
+        if (auto* w = qobject_cast<Window*>(opener)) {
+            w->children_.removeIf([](const Window::Child& c) { return c.window.isNull(); });
+            w->children_ << Window::Child{child, mode};
+        }
+        switch (mode) {
+        case WhileOpen::Disabled: opener->setEnabled(false); break;
+        case WhileOpen::Hidden: opener->hide(); break;
+        case WhileOpen::Enabled: break;
+        }
     }
     child->show();
     child->raise();

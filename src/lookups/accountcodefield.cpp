@@ -50,6 +50,12 @@ void AccountCodeField::setCode(const QString& code)
     setText(shown.isEmpty() || shown == u"Error" ? code : shown);
 }
 
+void AccountCodeField::setPicked(const QString& shown)
+{
+    setText(shown);
+    emit picked();
+}
+
 void AccountCodeField::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {

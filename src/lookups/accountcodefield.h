@@ -18,8 +18,14 @@ public:
     // Shows a code given without separators, laid into the format.
     void setCode(const QString& code);
 
+    // Writes a code picked in the chart-of-accounts lookup (shown with separators) and says so.
+    void setPicked(const QString& shown);
+
 signals:
+    // F1 or a double-click: the owner opens the lookup.
     void lookupRequested();
+    // A code was picked in the lookup and written into the field.
+    void picked();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -60,8 +60,8 @@ zCuentasConta::zCuentasConta(QWidget* parent) : Window(parent), request_(lookupR
     vsData->setHeaders({QString(), QStringLiteral("Cuenta"), QStringLiteral("Descripcion"), QStringLiteral("Tipo")});
     vsData->setMinimumSize(560, 360);
     v->addWidget(vsData);
+    vsData->setColumnFormat(1, [](const QVariant& code) { return formatAccount(code.toString()); });
     makeFixedDialog();
-    setReturnTo(request_.Caller);
 
     connect(txtFiltro, &QLineEdit::returnPressed, this, [this] { fill(txtFiltro->text()); });
     txtFiltro->installEventFilter(new FilterKeys(txtFiltro, vsData));
@@ -75,39 +75,45 @@ zCuentasConta::zCuentasConta(QWidget* parent) : Window(parent), request_(lookupR
 
 void zCuentasConta::fill(const QString& filter)
 {
-    vsData->clearData();
     const QString option = optionOf(request_.Kind);
-    if (option.isEmpty())
+    if (option.isEmpty()) {
+        vsData->clearData();
         return;
-    RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetContaCuentas @Opcion='") + option + QStringLiteral("', @Cuenta=") + sqlText(filter));
-    std::vector<QVariantList> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.push_back({formatAccount(rs.text(u"IdCuenta")), rs.text(u"Cuenta"), rs.text(u"TipoCuenta")});
-    vsData->addRows(std::move(rows));
-    vsData->fitColumns();
+    }
+    fillGrid(vsData, QStringLiteral("Exec cdxGetContaCuentas @Opcion='") + option + QStringLiteral("', @Cuenta=") + sqlText(filter),
+             {QStringLiteral("IdCuenta"), QStringLiteral("Cuenta"), QStringLiteral("TipoCuenta")});
 }
 
 void zCuentasConta::pick(int row)
 {
     if (row < 1 || vsData->dataRows() < 1)
         return;
-    if (request_.ReturnMode == u"MED" && request_.Target)
-        request_.Target->setText(vsData->text(row, 1));
+    if (request_.ReturnMode == u"MED" && request_.Target) {
+        if (auto* field = qobject_cast<AccountCodeField*>(request_.Target.data()))
+            field->setPicked(vsData->text(row, 1));
+        else
+            request_.Target->setText(vsData->text(row, 1));
+    }
     close();
 }
 
 zCuentasConta* openAccountLookup(AccountCodeField* field, QWidget* owner, int kind, bool disableOwner)
 {
+    // one lookup per field at a time: F1 or a double-click again brings the open one forward
+    static QHash<const QWidget*, QPointer<zCuentasConta>> open;
+    open.removeIf([](const auto& entry) { return entry.value().isNull(); });
+    if (zCuentasConta* z = open.value(field); z && z->isVisible()) {
+        z->raise();
+        z->activateWindow();
+        return z;
+    }
     LookupRequest& r = lookupRequest();
     r.Kind = kind;
     r.Caller = owner;
     r.ReturnMode = QStringLiteral("MED");
     r.Target = field;
-    if (disableOwner && owner)
-        owner->setEnabled(false);
     auto* z = new zCuentasConta;
-    z->show();
-    z->raise();
-    z->activateWindow();
+    open.insert(field, z);
+    openChild(owner, z, disableOwner ? WhileOpen::Disabled : WhileOpen::Enabled);
     return z;
 }

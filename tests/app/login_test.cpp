@@ -104,7 +104,9 @@ TEST_F(Login, SuccessFillsTheContextAndHandsOverToTheMenu)
     EXPECT_EQ(c.userListQuery, "EXEC cdxGetUsuarios @OPCION='C'");
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='demo', @Modulo='CB'",
                                            "Exec cdxGetMenu @Opcion = 'A', @IdModulo = 'CB'", "SELECT * FROM SYSDATA",
-                                           "Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'", "SELECT CBVER FROM SYSDATA"}));
+                                           "Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'", "SELECT CBVER FROM SYSDATA",
+                                           // the menu opens with the first group under the cursor, and shows its options
+                                           "Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'BC', @IdUsuario='demo', @IdModulo = 'CB'"}));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM Usuarios WHERE IdUsuario = 'demo' AND LastLogin IS NOT NULL").rows[0][0].toInt(), 1);
     ASSERT_NE(findWindow("frmMenu"), nullptr);
     auto* menu = static_cast<frmMenu*>(findWindow("frmMenu"));

@@ -39,6 +39,7 @@ protected:
             if (item->text(0) == name) {
                 const QRect r = menu->lvMenu->visualItemRect(item);
                 QTest::mouseClick(menu->lvMenu->viewport(), Qt::LeftButton, {}, r.center());
+                settle();
                 return;
             }
         }

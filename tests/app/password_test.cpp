@@ -54,20 +54,23 @@ TEST_F(PasswordChange, ClientChecksInOrder)
     EXPECT_EQ(loginError("demo"), "");
 }
 
-TEST_F(PasswordChange, NewPasswordTrimmedCurrentAsTypedCapitalsKept)
+// Typed capitals fold as they do in the login's password field: the new password can be typed
+// there again, and the user is never locked out.
+TEST_F(PasswordChange, NewPasswordTrimmedAndTypedAsTheLoginTypesIt)
 {
     appContext().mustChangePassword = true;
-    QTest::keyClicks(window->cAnterior, "demo");
-    QTest::keyClicks(window->cActual, " NuevaClave ");
-    QTest::keyClicks(window->cActual2, "NuevaClave");
+    QTest::keyClicks(window->cAnterior, "Demo");
+    QTest::keyClicks(window->cActual, " Maria2026 ");
+    QTest::keyClicks(window->cActual2, "MARIA2026");
+    EXPECT_EQ(window->cActual->displayText(), "***********"); // shown as "*"
     window->btActualizar->click();
     settle();
-    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='NuevaClave', @OPCION='02'"}));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='maria2026', @OPCION='02'"}));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     EXPECT_FALSE(appContext().mustChangePassword);
     EXPECT_EQ(programEnded, 0); // a successful change closes to the menu
-    EXPECT_EQ(loginError("NuevaClave"), "");
+    EXPECT_EQ(loginError("maria2026"), "");
 }
 
 TEST_F(PasswordChange, LeavingARequiredChangeEndsTheProgram)

@@ -100,6 +100,7 @@ TEST_F(VersionCheck, NewerVersionWithAnotherCopyRunningAsksToCloseIt)
     sql("UPDATE SYSDATA SET CBVER = '1.0.2.0'");
     QLockFile other(instanceLockPath(1)); // a copy that is still running
     ASSERT_TRUE(other.tryLock(0));
+    messages.answers = {MsgAnswer::Cancel}; // whatever the answer, the program ends
     EXPECT_FALSE(versionCheck("demo", "demo", 0));
     other.unlock();
     EXPECT_EQ(programEnded, 1);

@@ -15,6 +15,7 @@ protected:
     {
         CompanyTest::SetUp();
         list = openBancosCatalog();
+        openChild(nullptr, static_cast<Window*>(list));
         settle();
     }
     QWidget* editor() { return findWindow("frmCat_BancosData"); }

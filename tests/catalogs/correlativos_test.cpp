@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        list = new frmCat_BancosCuentasCorrelativosCon;
-        list->setTag("1");
-        list->accountNumber = "001-123456-7";
+        list = new frmCat_BancosCuentasCorrelativosCon("1", "001-123456-7");
         openChild(nullptr, list);
         settle();
     }

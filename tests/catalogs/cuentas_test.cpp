@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        list = new frmCat_BancosCuentasCon;
-        list->setTag("BIN");
+        list = new frmCat_BancosCuentasCon("BIN");
         list->setWindowTitle("Cuentas - Banco Industrial del Norte");
         openChild(nullptr, list);
         settle();

@@ -2,7 +2,7 @@
 // What the catalogue screen tests share.
 #include "support/fixtures.h"
 
-#include "core/catalogwindow.h"
+#include "core/listwindow.h"
 #include "core/grid.h"
 
 #include <QAbstractButton>
@@ -10,9 +10,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
-
-// Readable texts in failure output.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Presses a tool bar button of a list by its key.
 inline void press(QWidget* list, const char* key)

@@ -17,6 +17,7 @@ protected:
     {
         CompanyTest::SetUp();
         list = static_cast<frmCat_TasaCambio*>(openTasasCambio());
+        openChild(nullptr, list);
         settle();
     }
     frmCat_TasaCambioAdd* adder() { return static_cast<frmCat_TasaCambioAdd*>(findWindow("frmCat_TasaCambioAdd")); }

@@ -16,6 +16,7 @@ protected:
     {
         CompanyTest::SetUp();
         list = openTransaccionesCatalog();
+        openChild(nullptr, static_cast<Window*>(list));
         settle();
     }
     frmCat_TransaccionesData* editor() { return static_cast<frmCat_TransaccionesData*>(findWindow("frmCat_TransaccionesData")); }
@@ -77,7 +78,7 @@ TEST_F(TransactionTypes, ModifyKeepsTheLetterOfTheReadType)
     auto* e = editor();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosTransacciones @Opcion='02', @IdTipoTransaccion=2"}));
-    EXPECT_EQ(e->Tipo->currentText(), QString::fromUtf8("Débito"));
+    EXPECT_EQ(e->Tipo->shownText(), QString::fromUtf8("Débito"));
     EXPECT_EQ(e->Codigo->text(), "CHQ");
     EXPECT_FALSE(e->Codigo->isReadOnly());
     EXPECT_EQ(child<QLabel>(e, "IdUsuarioCrea")->text(), "admin");

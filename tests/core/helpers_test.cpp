@@ -27,6 +27,21 @@ TEST_F(CommandLayer, RecordSetsOwnTheirRowsAndReadColumnsByName)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(CommandLayer, AHelperThatOpensAndClosesLeavesItsCallersConnection)
+{
+    ASSERT_TRUE(DbCommand::open("", 0));
+    EXPECT_TRUE(serverNow().isValid()); // opens and closes its own connection
+    EXPECT_EQ(readParameter("SAP"), "N"); // and so does this one
+    RecordSet rs = DbCommand::execute("SELECT CBVER FROM SYSDATA");
+    EXPECT_TRUE(rs);
+    EXPECT_EQ(rs.text(u"CBVER"), "1.0.1.315");
+    EXPECT_EQ(DbCommand::openConnections(), 1);
+    DbCommand::close();
+    EXPECT_EQ(DbCommand::openConnections(), 0);
+    EXPECT_FALSE(DbCommand::execute("SELECT CBVER FROM SYSDATA")); // nothing open any more
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("No hay una conexión abierta con la base de datos de la empresa.")}));
+}
+
 TEST_F(CommandLayer, FailuresAreShownOnceAndTheCallerStops)
 {
     appContext().connectionString = connectionStringFor(dir.filePath("no-existe.cbdb"));

@@ -13,15 +13,27 @@
 MsgAnswer TestMessages::message(const MessageShown& m)
 {
     shown.push_back(m);
-    if (!answers.empty()) {
-        const MsgAnswer a = answers.front();
-        answers.pop_front();
-        return a;
+    if (m.buttons == MsgButtons::Ok)
+        return MsgAnswer::Ok;
+    if (answers.empty()) {
+        ADD_FAILURE() << "question without a queued answer: " << m.text.toStdString();
+        return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
     }
-    switch (m.buttons) {
-    case MsgButtons::YesNo: return MsgAnswer::Yes;
-    default: return MsgAnswer::Ok;
+    const MsgAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+std::optional<QString> TestMessages::input(const InputRequest& r)
+{
+    inputRequests.push_back(r);
+    if (inputs.empty()) {
+        ADD_FAILURE() << "input box without a queued answer: " << r.prompt.toStdString();
+        return std::nullopt;
     }
+    const std::optional<QString> a = inputs.front();
+    inputs.pop_front();
+    return a;
 }
 
 QString TestMessages::fileName(const FileDialogRequest& r)
@@ -108,7 +120,10 @@ void CompanyTest::TearDown()
     for (const QPointer<QWidget>& w : windows)
         delete w.data(); // children go with their parents
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DbCommand::close();
+    EXPECT_EQ(DbCommand::openConnections(), 0) << "an operation left its connection open";
+    while (DbCommand::openConnections() > 0)
+        DbCommand::close();
+    EXPECT_TRUE(messages.answers.empty()) << "a queued answer was never asked for";
     DbCommand::setObserver(nullptr);
     setMessageSeam(nullptr);
     cdb::Database::closeAll();

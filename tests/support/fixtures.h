@@ -10,22 +10,32 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
+// Readable texts in failure output.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// The message seam of the tests. A question (a box with more than one button) or an input box
+// that the test did not queue an answer for fails the test with its text: a question that
+// should not have been asked never goes unnoticed.
 class TestMessages final : public MessageSeam {
 public:
-    std::deque<MsgAnswer> answers;   // answers to questions, in order; when empty the first button
-    std::deque<QString> files;       // file dialog results, in order; when empty "" (cancelled)
-    std::vector<MessageShown> shown;
-    std::vector<FileDialogRequest> fileRequests;
+    std::deque<MsgAnswer> answers;               // answers to questions, in order
+    std::deque<std::optional<QString>> inputs;   // answers to input boxes (nothing = cancelled)
+    std::deque<QString> files;                   // file dialog results, in order; when empty "" (cancelled)
     bool openSucceeds = true;                    // whether the desktop can open a file
     int stopAtStep = -1;                         // the user stops a cancellable loop at this step
+    std::vector<MessageShown> shown;
+    std::vector<InputRequest> inputRequests;
+    std::vector<FileDialogRequest> fileRequests;
     QStringList opened;                          // files handed to the desktop
     std::vector<bool> busyChanges;               // busy on / off, in order
     std::vector<ProgressReport> progressReports;
 
     MsgAnswer message(const MessageShown& m) override;
+    std::optional<QString> input(const InputRequest& r) override;
     QString fileName(const FileDialogRequest& r) override;
     bool openFile(const QString& path) override;
     void busy(bool on) override;

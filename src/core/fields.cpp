@@ -1,10 +1,51 @@
-#include "core/fieldrules.h"
+#include "core/fields.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+// ------------------------------------------------------------------ making fields
+
+QLineEdit* textField(const char* name, int maxLength, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* passwordField(const char* name, int maxLength, QWidget* parent)
+{
+    QLineEdit* e = textField(name, maxLength, parent);
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return e;
+}
+
+QLineEdit* dateField(const char* name, QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setInputMask(QStringLiteral("99-99-9999;_"));
+    f->setAlignment(Qt::AlignCenter);
+    return f;
+}
+
+void lockField(QLineEdit* field, bool locked)
+{
+    field->setReadOnly(locked);
+    field->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+    QPalette p = field->palette();
+    const QPalette normal = QApplication::palette(field);
+    p.setColor(QPalette::Base, locked ? normal.color(QPalette::Window) : normal.color(QPalette::Base));
+    field->setPalette(p);
+}
+
+// ------------------------------------------------------------------ key filters
 
 int filterDecimalKey(int code, const QString& fieldText)
 {
@@ -29,7 +70,8 @@ int lowerCaseKey(int code)
 
 namespace {
 
-// The character code a key press would type, as the field would receive it.
+// The character code a key press types, as the field would receive it; -1 for a key that
+// types no character (Tab "\t" and Delete "\x7f" among them: they move and edit).
 int typedCode(const QKeyEvent* e)
 {
     switch (e->key()) {
@@ -41,8 +83,11 @@ int typedCode(const QKeyEvent* e)
     }
     const QString t = e->text();
     if (t.size() != 1)
-        return -1; // not a character: arrows, Delete, Home ... pass through
-    return t[0].unicode();
+        return -1;
+    const char16_t c = t[0].unicode();
+    if (c < 32 || c == 127)
+        return -1;
+    return c;
 }
 
 class KeyFilter final : public QObject {
@@ -149,11 +194,78 @@ private:
     QWidget* window_;
 };
 
+// The field that is taking the focus back after a refused check; null otherwise.
+QPointer<QWidget> reclaiming;
+
+class LeaveWatcher final : public QObject {
+public:
+    LeaveWatcher(QWidget* field, std::function<bool()> left, QWidget* exempt)
+        : QObject(field), field_(field), left_(std::move(left)), exempt_(exempt) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        if (reclaiming && reclaiming != field_)
+            return false; // the focus is going back to a refused field: nothing to check here
+        QWidget* next = QApplication::focusWidget();
+        if (next && (next == exempt_ || next->window() != field_->window()))
+            return false;
+        if (!field_->window()->isVisible())
+            return false;
+        if (!left_()) {
+            QPointer<QWidget> field = field_;
+            reclaiming = field;
+            QTimer::singleShot(0, field, [field] {
+                if (field && field->isVisible())
+                    field->setFocus(Qt::OtherFocusReason);
+                reclaiming = nullptr;
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* field_;
+    std::function<bool()> left_;
+    QPointer<QWidget> exempt_;
+};
+
+class KeyReleaseWatcher final : public QObject {
+public:
+    KeyReleaseWatcher(QWidget* window, int key, std::function<void()> handler)
+        : QObject(window), window_(window), key_(key), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyRelease)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (!w || w->window() != window_ || e->key() != key_ || e->isAutoRepeat() || !window_->isEnabled())
+            return false;
+        handler_();
+        return true; // handled once, where it was typed
+    }
+
+private:
+    QWidget* window_;
+    int key_;
+    std::function<void()> handler_;
+};
+
 } // namespace
 
 void useDecimalKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Decimal)); }
 void useDigitKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Digit)); }
 void useLowerCaseKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Lower)); }
+
+// ------------------------------------------------------------------ field behaviour
 
 void selectAllText(QLineEdit* field)
 {
@@ -167,4 +279,25 @@ void useEnterEscNavigation(QWidget* window)
 {
     // An application-wide filter sees the key before any field of the window does.
     qApp->installEventFilter(new EnterEscNavigator(window));
+}
+
+void whenLeft(QWidget* field, std::function<void()> left, QWidget* exempt)
+{
+    field->installEventFilter(new LeaveWatcher(
+        field,
+        [left = std::move(left)] {
+            left();
+            return true;
+        },
+        exempt));
+}
+
+void checkWhenLeft(QWidget* field, std::function<bool()> check, QWidget* exempt)
+{
+    field->installEventFilter(new LeaveWatcher(field, std::move(check), exempt));
+}
+
+void onKeyRelease(QWidget* window, int key, std::function<void()> handler)
+{
+    qApp->installEventFilter(new KeyReleaseWatcher(window, key, std::move(handler)));
 }

@@ -1,4 +1,4 @@
-#include "core/fieldrules.h"
+#include "core/fields.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,0 +1,155 @@
+#include "core/editorwindow.h"
+#include "core/auditblock.h"
+#include "core/dbcommand.h"
+#include "core/messages.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EditorWindow::EditorWindow(const char* name, const QString& caption, EditMode mode, const QString& key, QWidget* parent)
+    : Window(parent), mode_(mode)
+{
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(caption);
+    setTag(key);
+    outer_ = new QVBoxLayout(this);
+    fields_ = new QGridLayout;
+    target_ = fields_;
+    outer_->addLayout(fields_);
+    buttons_ = new QHBoxLayout;
+    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
+    btActualizar->setObjectName(QStringLiteral("btActualizar"));
+    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
+    btRegresar->setObjectName(QStringLiteral("btRegresar"));
+    connect(btActualizar, &QPushButton::clicked, this, [this] { save(); });
+    connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void EditorWindow::onFirstActivation()
+{
+    if (!isNew())
+        load();
+    focusFirstField();
+}
+
+void EditorWindow::focusFirstField()
+{
+    for (QWidget* w : order_) {
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+QLabel* EditorWindow::addField(const QString& label, QWidget* field, int columnSpan)
+{
+    auto* l = new QLabel(label, this);
+    l->setBuddy(field);
+    int& row = rows_[target_];
+    target_->addWidget(l, row, 0);
+    target_->addWidget(field, row, 1, 1, columnSpan);
+    ++row;
+    order_ << field;
+    return l;
+}
+
+void EditorWindow::addWide(QWidget* widget)
+{
+    int& row = rows_[target_];
+    target_->addWidget(widget, row++, 1);
+    order_ << widget;
+}
+
+QGroupBox* EditorWindow::addSection(const QString& title)
+{
+    auto* box = new QGroupBox(title, this);
+    auto* g = new QGridLayout(box);
+    int& row = rows_[fields_];
+    fields_->addWidget(box, row++, 0, 1, -1);
+    target_ = g;
+    return box;
+}
+
+void EditorWindow::endSection() { target_ = fields_; }
+
+void EditorWindow::addBody(QWidget* widget, int stretch)
+{
+    outer_->addWidget(widget, stretch);
+    order_ << widget;
+}
+
+QPushButton* EditorWindow::addButton(const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    extraButtons_ << b;
+    return b;
+}
+
+void EditorWindow::finish(bool withAudit, bool fixedSize)
+{
+    buttons_->addStretch();
+    for (QPushButton* b : extraButtons_)
+        buttons_->addWidget(b);
+    buttons_->addWidget(btActualizar);
+    buttons_->addWidget(btRegresar);
+    outer_->addLayout(buttons_);
+    if (withAudit) {
+        audit = new AuditBlock(this);
+        outer_->addWidget(audit);
+    }
+    chainTabOrder();
+    if (fixedSize)
+        makeFixedDialog();
+}
+
+// Tab follows the fields as they were added, then the buttons. A field made of several
+// controls (a pair of option buttons) contributes each of them in its place.
+void EditorWindow::chainTabOrder()
+{
+    QList<QWidget*> chain;
+    auto take = [&chain](QWidget* w) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain << w;
+            return;
+        }
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->focusPolicy() != Qt::NoFocus && !c->focusProxy())
+                chain << c;
+    };
+    for (QWidget* w : order_)
+        take(w);
+    for (QPushButton* b : extraButtons_)
+        chain << b;
+    chain << btActualizar << btRegresar;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+bool EditorWindow::sendSave(const QString& command)
+{
+    RecordSet rs = DbCommand::run(command);
+    if (!rs)
+        return false;
+    if (rs.eof()) {
+        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        return false;
+    }
+    const QString error = rs.text(u"Error");
+    if (!error.isEmpty()) {
+        showError(error);
+        return false;
+    }
+    return true;
+}
+
+void EditorWindow::savedAndClose()
+{
+    emit saved();
+    close();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The editor window: labelled fields (optionally in sections), an optional detail grid, the
+// buttons "Grabar" (btActualizar), "Salir" (btRegresar) and any extra buttons, and the audit
+// block. Catalogue editors, the movement editor, the journal-line editor, the password change
+// and the company detail are editor windows.
+//
+// Writing one:
+//
+//     class frmCat_BancosData : public EditorWindow {
+//     public:
+//         frmCat_BancosData(EditMode mode, const QString& code = {})
+//             : EditorWindow("frmCat_BancosData", "Bancos", mode, code)
+//         {
+//             IdBanco = textField("IdBanco", 3, this);
+//             Banco = textField("Banco", 50, this);
+//             addField("Código:", IdBanco);
+//             addField("Descripción:", Banco);
+//             finish();                       // buttons, audit block, tab order, fixed size
+//         }
+//     protected:
+//         void load() override { ... }        // modify mode: read once, on the first activation
+//         void save() override
+//         {
+//             if (...) { showError("..."); return; }
+//             if (sendSave(command)) savedAndClose();
+//         }
+//     };
+//
+// The mode and the key come from the opener, in the constructor. The focus starts on the first
+// field that takes it (locked fields do not), and Tab follows the order in which the fields were
+// added: sections and the detail grid in their place, then the extra buttons, "Grabar", "Salir".
+// savedAndClose tells the opener (the signal saved(), which a list connects to its refill) and
+// closes. "Salir" closes without saving and without checking the field being left.
+#include "core/window.h"
+
+#include <QString>
+
+class AuditBlock;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+enum class EditMode { New, Modify };
+
+class EditorWindow : public Window {
+    Q_OBJECT
+public:
+    EditorWindow(const char* name, const QString& caption, EditMode mode, const QString& key = QString(), QWidget* parent = nullptr);
+
+    EditMode mode() const { return mode_; }
+    bool isNew() const { return mode_ == EditMode::New; }
+    // The key of the record being changed (also the window's tag).
+    QString key() const { return tag(); }
+
+    QPushButton* btActualizar;
+    QPushButton* btRegresar;
+    AuditBlock* audit = nullptr;
+
+signals:
+    // The record was saved; the opener refills what it shows.
+    void saved();
+
+protected:
+    // Reads the record being changed; called once, on the first activation in modify mode.
+    virtual void load() {}
+    virtual void save() = 0;
+    void onFirstActivation() override;
+
+    // A labelled row of fields: the label, then the field over `columnSpan` columns.
+    QLabel* addField(const QString& label, QWidget* field, int columnSpan = 1);
+    // A widget under the fields' column (a name shown beneath a code).
+    void addWide(QWidget* widget);
+    // A framed section; the fields added next go into it until endSection().
+    QGroupBox* addSection(const QString& title);
+    void endSection();
+    // A widget across the whole window below the fields (a detail grid).
+    void addBody(QWidget* widget, int stretch = 0);
+    // A button beside "Grabar" and "Salir", before them.
+    QPushButton* addButton(const char* name, const QString& caption);
+    // Buttons, audit block (when wanted), tab order and fixed size; the end of the constructor.
+    void finish(bool withAudit = true, bool fixedSize = true);
+
+    // Runs a save command. True when its status row says Error is empty; otherwise the refusal
+    // is shown as it came and false is returned (a failed call has shown its error).
+    static bool sendSave(const QString& command);
+    // Tells the opener the record was saved, then closes.
+    void savedAndClose();
+    // Puts the focus on the first field that takes it.
+    void focusFirstField();
+
+private:
+    void chainTabOrder();
+    EditMode mode_;
+    QVBoxLayout* outer_;
+    QGridLayout* fields_;
+    QGridLayout* target_;
+    QHBoxLayout* buttons_;
+    QList<QWidget*> order_;
+    QList<QPushButton*> extraButtons_;
+    QHash<QGridLayout*, int> rows_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Entry fields and what every entry window does with them: making the fields, the key filters,
+// select-all on entry, the Enter/Esc navigation, and the checks run when a field is left.
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+// ------------------------------------------------------------------ making fields
+
+// A text box with its name and length limit.
+QLineEdit* textField(const char* name, int maxLength, QWidget* parent);
+// A password box: what is typed shows as "*".
+QLineEdit* passwordField(const char* name, int maxLength, QWidget* parent);
+// A masked day-month-year field ("99-99-9999", empty positions "_"), centred.
+QLineEdit* dateField(const char* name, QWidget* parent);
+// Locks a field (read-only) or unlocks it. A locked field looks read-only and is left out of
+// the tab order; it can still be clicked to select and copy its text.
+void lockField(QLineEdit* field, bool locked = true);
+
+// ------------------------------------------------------------------ key filters
+
+// Take a typed character code and return it, a changed code, or 0 to drop it.
+int filterDecimalKey(int code, const QString& fieldText);
+int filterDigitKey(int code);
+int lowerCaseKey(int code);
+
+// Attach a filter to a field: typed characters pass the filter before the field sees them.
+// Keys that type no character (Tab, Delete, arrows, Home, End) pass untouched, and so does
+// pasted text.
+void useDecimalKeys(QLineEdit* field);
+void useDigitKeys(QLineEdit* field);
+void useLowerCaseKeys(QLineEdit* field);
+
+// ------------------------------------------------------------------ field behaviour
+
+// Entering the field selects its whole text, caret at the start.
+void selectAllText(QLineEdit* field);
+void selectAllOnEntry(QLineEdit* field);
+
+// The window sees every key first: Enter moves to the next field, Esc to the previous; both are dropped.
+void useEnterEscNavigation(QWidget* window);
+
+// Calls `left` when the field loses the focus to another widget of its window, except to
+// `exempt` (a "Salir" button leaves without validating). A change of window does not count.
+void whenLeft(QWidget* field, std::function<void()> left, QWidget* exempt = nullptr);
+
+// As whenLeft, for a check: when `check` returns false the field takes the focus back.
+// While a field takes the focus back, the field it takes it from runs no check of its own,
+// so two refused fields never set each other off.
+void checkWhenLeft(QWidget* field, std::function<bool()> check, QWidget* exempt = nullptr);
+
+// Calls `handler` when the key is released anywhere in the window (the window sees it first).
+void onKeyRelease(QWidget* window, int key, std::function<void()> handler);
