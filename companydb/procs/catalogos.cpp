@@ -7,7 +7,12 @@ namespace {
 
 const QString kAudit = QStringLiteral("IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica");
 
-QString trimmed(Ctx& c, QStringView name) { return c.text(name).trimmed(); }
+// A text parameter without its surrounding blanks; empty is an empty text, never null.
+QString trimmed(Ctx& c, QStringView name)
+{
+    const QString t = c.text(name).trimmed();
+    return t.isNull() ? QStringLiteral("") : t;
+}
 
 bool exists(Ctx& c, const QString& sql, const QVariantList& binds) { return c.scalar(sql, binds).toLongLong() > 0; }
 
@@ -118,6 +123,8 @@ AccountValues readAccount(Ctx& c)
     v.fee = c.money(u"Comision");
     v.ledger = trimmed(c, u"IdCuenta");
     v.name = c.text(u"NombreCuenta");
+    if (v.name.isNull())
+        v.name = QStringLiteral("");
     v.user = c.text(u"IdUsuario");
     v.charge = c.money(u"CobroCHR");
     v.ledgerChr = trimmed(c, u"IdCuentaCHR");
@@ -125,25 +132,30 @@ AccountValues readAccount(Ctx& c)
     return v;
 }
 
-// The rules every account obeys, new or changed. "" when it may be written.
+// The rules every account obeys, new or changed. "" when it may be written. A company that keeps
+// its ledger in SAP (parameter "SAP" = "S") requires only the currency: the account's number, name
+// and ledger accounts may be left as they come.
 QString checkAccount(Ctx& c, const AccountValues& v)
 {
+    const bool sap = c.scalar(QStringLiteral("SELECT Valor FROM Parametros WHERE Parametro = 'SAP'")).toString() == u"S";
     if (!exists(c, QStringLiteral("SELECT COUNT(*) FROM Bancos WHERE IdBanco = ?"), {v.bank}))
         return QStringLiteral("El banco con código \"%1\" no existe.").arg(v.bank);
-    if (v.number.isEmpty())
+    if (v.number.isEmpty() && !sap)
         return QStringLiteral("El número de cuenta es obligatorio.");
     if (v.number.size() > 20)
         return QStringLiteral("El número de cuenta no puede tener más de 20 caracteres.");
-    if (v.name.trimmed().isEmpty())
+    if (v.name.trimmed().isEmpty() && !sap)
         return QStringLiteral("El nombre de la cuenta es obligatorio.");
     if (v.name.size() > 100)
         return QStringLiteral("El nombre de la cuenta no puede tener más de 100 caracteres.");
     if (!exists(c, QStringLiteral("SELECT COUNT(*) FROM Monedas WHERE IdMoneda = ? AND Activa = 'S'"), {v.currency}))
         return QStringLiteral("La moneda \"%1\" no existe.").arg(v.currency);
-    if (const QString e = checkLedger(c, v.ledger, QStringLiteral("cuenta del banco")); !e.isEmpty())
-        return e;
-    if (const QString e = checkLedger(c, v.ledgerChr, QStringLiteral("cheques rechazados")); !e.isEmpty())
-        return e;
+    if (!sap) {
+        if (const QString e = checkLedger(c, v.ledger, QStringLiteral("cuenta del banco")); !e.isEmpty())
+            return e;
+        if (const QString e = checkLedger(c, v.ledgerChr, QStringLiteral("cheques rechazados")); !e.isEmpty())
+            return e;
+    }
     if (v.fee < 0)
         return QStringLiteral("La comisión por transferencia no puede ser negativa.");
     if (v.charge < 0)

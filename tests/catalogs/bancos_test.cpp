@@ -48,42 +48,31 @@ TEST_F(Banks, RowActionsNeedASelectedRowAndEliminarDoesNothing)
 
 TEST_F(Banks, EditorChecksCodeThenNameBeforeSending)
 {
-    const struct {
+    struct Row {
         const char* code;
         const char* name;
         const char* message; // "" = sent
-    } cases[] = {{"", "Banco Nuevo", "Codigo Invalido"},
-                 {"", "", "Codigo Invalido"},
-                 {"BNX", "", "Descripcion Invalida"},
-                 {"BNX", "abc", "Descripcion Invalida"},
-                 {"BNX", "   ", "Descripcion Invalida"},
-                 {"BNX", "abcd", ""}};
-    for (const auto& c : cases) {
-        press(list, "N");
-        QWidget* e = editor();
-        ASSERT_NE(e, nullptr);
-        EXPECT_FALSE(list->isEnabled());
-        typeInto(e, "IdBanco", QString::fromUtf8(c.code));
-        typeInto(e, "Banco", QString::fromUtf8(c.name));
-        messages.clear();
-        takeCommands();
-        clickSave(e);
-        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosCatalogo");
-        if (*c.message) {
-            EXPECT_EQ(messages.texts(), QStringList({c.message})) << c.code << "/" << c.name;
-            EXPECT_EQ(messages.shown[0].title, "Error");
-            EXPECT_EQ(messages.shown[0].icon, MsgIcon::Information);
-            EXPECT_TRUE(sent.isEmpty());
-            EXPECT_NE(editor(), nullptr);
-            child<QAbstractButton>(e, "btRegresar")->click();
-            settle();
-        } else {
-            EXPECT_EQ(sent.size(), 1);
-            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
-        }
-        EXPECT_EQ(editor(), nullptr);
-        EXPECT_TRUE(list->isEnabled());
-    }
+    };
+    const std::vector<Row> rows = {{"", "Banco Nuevo", "Codigo Invalido"},
+                                   {"", "", "Codigo Invalido"},
+                                   {"BNX", "", "Descripcion Invalida"},
+                                   {"BNX", "abc", "Descripcion Invalida"},
+                                   {"BNX", "   ", "Descripcion Invalida"},
+                                   {"BNX", "abcd", ""}};
+    const QStringList saves = runSaveTable(
+        rows,
+        [&] {
+            press(list, "N");
+            EXPECT_FALSE(list->isEnabled());
+            return editor();
+        },
+        [](QWidget* e, const Row& r) {
+            typeInto(e, "IdBanco", QString::fromUtf8(r.code));
+            typeInto(e, "Banco", QString::fromUtf8(r.name));
+        },
+        "Exec cdxSetBancosCatalogo");
+    EXPECT_EQ(saves, QStringList({"Exec cdxSetBancosCatalogo @Opcion='01',@IdBanco='BNX',@Banco='abcd',@IdUsuario='demo'"}));
+    EXPECT_TRUE(list->isEnabled());
 }
 
 TEST_F(Banks, NewBankIsSentAsTypedAndListed)

@@ -40,13 +40,14 @@ TEST_F(Ranges, ListShowsTheRangesOfTheAccount)
 
 TEST_F(Ranges, EditorChecksNumbersThenDescription)
 {
-    const struct {
+    struct Row {
         const char* first;
         const char* last;
         const char* current;
         const char* description;
         const char* message; // "" = sent
-    } cases[] = {
+    };
+    const std::vector<Row> rows = {
         {"3001", "4000", "", "Nueva", "Los campos de correlativos no pueden contener valor cero"},
         {"", "4000", "5000", "", "Los campos de correlativos no pueden contener valor cero"},
         {"1001", "1000", "1000", "", "El correlativo Final debe ser mayor al inicial"},
@@ -57,30 +58,21 @@ TEST_F(Ranges, EditorChecksNumbersThenDescription)
         {"3000", "4000", "3000", "Nueva", ""},
         {"5000", "6000", "6000", "Otra", ""},
     };
-    for (const auto& c : cases) {
-        press(list, "N");
-        auto* e = editor();
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->Cuenta->text(), "001-123456-7");
-        typeInto(e, "Inicial", c.first);
-        typeInto(e, "Final", c.last);
-        typeInto(e, "Actual", c.current);
-        typeInto(e, "Descripcion", c.description);
-        messages.clear();
-        takeCommands();
-        clickSave(e);
-        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosCatalogo");
-        if (*c.message) {
-            EXPECT_EQ(messages.texts(), QStringList({c.message})) << c.first << "-" << c.last << " " << c.current;
-            EXPECT_TRUE(sent.isEmpty());
-            e->close();
-            settle();
-        } else {
-            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
-            EXPECT_EQ(sent.size(), 1);
-        }
-        EXPECT_EQ(editor(), nullptr);
-    }
+    const QStringList saves = runSaveTable(
+        rows,
+        [&] {
+            press(list, "N");
+            EXPECT_EQ(editor()->Cuenta->text(), "001-123456-7");
+            return editor();
+        },
+        [](QWidget* e, const Row& r) {
+            typeInto(e, "Inicial", r.first);
+            typeInto(e, "Final", r.last);
+            typeInto(e, "Actual", r.current);
+            typeInto(e, "Descripcion", r.description);
+        },
+        "Exec cdxSetBancosCatalogo");
+    EXPECT_EQ(saves.size(), 2);
     EXPECT_EQ(child<DataGrid>(list, "vsData")->dataRows(), 4);
 }
 

@@ -189,48 +189,42 @@ TEST_F(Accounts, LeavingFieldsFormatsAmountsAndValidatesLedgerAccounts)
 
 TEST_F(Accounts, EditorChecksInOrderAndHonoursTheSapParameter)
 {
-    const struct {
+    struct Row {
         const char* sap;
         const char* currency;
         const char* ledger;
         const char* number;
+        const char* name;
         const char* message; // "" = sent
-    } cases[] = {
-        {"N", "", "1101002", "900-1", "Debe seleccionar una moneda"},
-        {"N", "GTQ", "", "900-1", "Seleccione una cuenta contable"},
-        {"N", "GTQ", "1101", "900-1", "Seleccione una cuenta contable"},
-        {"N", "GTQ", "1101002", " 90 ", "El numero de cuenta no puede quedar en blanco"},
-        {"N", "GTQ", "1101002", "9001", ""},
-        {"S", "", "", "1", "Debe seleccionar una moneda"},
-        {"S", "GTQ", "", "12", ""},
     };
-    int saved = 0;
-    for (const auto& c : cases) {
-        sql(QStringLiteral("UPDATE Parametros SET Valor = '%1' WHERE Parametro = 'SAP'").arg(c.sap));
-        auto* e = openNew();
-        ASSERT_NE(e, nullptr);
-        if (*c.currency)
-            e->IdMoneda->chooseKey(c.currency);
-        e->IdCuenta->setCode(c.ledger);
-        typeInto(e, "Cuenta", c.number);
-        typeInto(e, "Descripcion", "Cuenta nueva");
-        messages.clear();
-        takeCommands();
-        clickSave(e);
-        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosCatalogo");
-        if (*c.message) {
-            EXPECT_EQ(messages.texts(), QStringList({c.message})) << c.sap << c.currency << c.ledger << c.number;
-            EXPECT_TRUE(sent.isEmpty());
-            e->close();
-            settle();
-        } else {
-            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
-            EXPECT_EQ(sent.size(), 1);
-            ++saved;
-        }
-        EXPECT_EQ(editor(), nullptr);
-    }
-    EXPECT_EQ(child<DataGrid>(list, "vsData")->dataRows(), 2 + saved);
+    const std::vector<Row> rows = {
+        {"N", "", "1101002", "900-1", "Cuenta nueva", "Debe seleccionar una moneda"},
+        {"N", "GTQ", "", "900-1", "Cuenta nueva", "Seleccione una cuenta contable"},
+        {"N", "GTQ", "1101", "900-1", "Cuenta nueva", "Seleccione una cuenta contable"},
+        {"N", "GTQ", "1101002", " 90 ", "Cuenta nueva", "El numero de cuenta no puede quedar en blanco"},
+        {"N", "GTQ", "1101002", "9001", "Cuenta nueva", ""},
+        {"S", "", "", "1", "Cuenta nueva", "Debe seleccionar una moneda"},
+        {"S", "GTQ", "", "12", "Cuenta nueva", ""},
+        {"S", "GTQ", "1101", "", "", ""}, // with SAP only the currency is required
+    };
+    const QStringList saves = runSaveTable(
+        rows,
+        [&] {
+            press(list, "N");
+            return editor();
+        },
+        [&](QWidget* w, const Row& r) {
+            sql(QStringLiteral("UPDATE Parametros SET Valor = '%1' WHERE Parametro = 'SAP'").arg(r.sap));
+            auto* e = static_cast<frmCat_BancosCuentasData*>(w);
+            if (*r.currency)
+                e->IdMoneda->chooseKey(r.currency);
+            e->IdCuenta->setCode(r.ledger);
+            typeInto(e, "Cuenta", r.number);
+            typeInto(e, "Descripcion", r.name);
+        },
+        "Exec cdxSetBancosCatalogo");
+    EXPECT_EQ(saves.size(), 3);
+    EXPECT_EQ(child<DataGrid>(list, "vsData")->dataRows(), 2 + 3);
 }
 
 TEST_F(Accounts, SaveSendsEveryValueInItsForm)

@@ -35,38 +35,32 @@ TEST_F(TransactionTypes, ListAndToolBar)
 
 TEST_F(TransactionTypes, EditorChecksCodeDescriptionAndType)
 {
-    const struct {
+    struct Row {
         const char* code;
         const char* description;
         const char* kind;
         const char* message;
-    } cases[] = {{" ", "Transferencia", "C", "El codigo es un campo obligatorio"},
-                 {"TRF", "   ", "C", "La descripcion es obligatoria"},
-                 {"TRF", "Transferencia", "", "El tipo es obligatorio"},
-                 {"", "", "", "El codigo es un campo obligatorio"},
-                 {"TRF", "T", "D", ""}};
-    for (const auto& c : cases) {
-        press(list, "N");
-        auto* e = editor();
-        ASSERT_NE(e, nullptr);
-        typeInto(e, "Codigo", c.code);
-        typeInto(e, "Descripcion", c.description);
-        if (*c.kind)
-            e->Tipo->chooseKey(c.kind);
-        messages.clear();
-        takeCommands();
-        clickSave(e);
-        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosTransacciones");
-        if (*c.message) {
-            EXPECT_EQ(messages.texts(), QStringList({c.message})) << c.code << "/" << c.description << "/" << c.kind;
-            EXPECT_TRUE(sent.isEmpty());
-            e->close();
-            settle();
-        } else {
-            EXPECT_EQ(sent, QStringList({"Exec cdxSetBancosTransacciones @Opcion='01',@Codigo='TRF',@Descripcion='T',@Tipo='D',@IdUsuario='demo'"}));
-        }
-        EXPECT_EQ(editor(), nullptr);
-    }
+    };
+    const std::vector<Row> rows = {{" ", "Transferencia", "C", "El codigo es un campo obligatorio"},
+                                   {"TRF", "   ", "C", "La descripcion es obligatoria"},
+                                   {"TRF", "Transferencia", "", "El tipo es obligatorio"},
+                                   {"", "", "", "El codigo es un campo obligatorio"},
+                                   {"TRF", "T", "D", ""}};
+    const QStringList saves = runSaveTable(
+        rows,
+        [&] {
+            press(list, "N");
+            return editor();
+        },
+        [](QWidget* w, const Row& r) {
+            auto* e = static_cast<frmCat_TransaccionesData*>(w);
+            typeInto(e, "Codigo", r.code);
+            typeInto(e, "Descripcion", r.description);
+            if (*r.kind)
+                e->Tipo->chooseKey(r.kind);
+        },
+        "Exec cdxSetBancosTransacciones");
+    EXPECT_EQ(saves, QStringList({"Exec cdxSetBancosTransacciones @Opcion='01',@Codigo='TRF',@Descripcion='T',@Tipo='D',@IdUsuario='demo'"}));
     EXPECT_EQ(child<DataGrid>(list, "vsData")->dataRows(), 7);
 }
 

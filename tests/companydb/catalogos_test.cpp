@@ -136,6 +136,23 @@ TEST_F(Catalogs, AccountRules)
     EXPECT_EQ(value("SELECT IdUsuarioModifica FROM BancosCuentas WHERE IdTabla = 1").toString(), "mlopez");
 }
 
+TEST_F(Catalogs, ACompanyOnSapNeedsOnlyTheCurrencyOfAnAccount)
+{
+    sql("UPDATE Parametros SET Valor = 'S' WHERE Parametro = 'SAP'");
+    const struct {
+        const char* tail;
+        const char* error;
+    } cases[] = {
+        {"@Cuenta='',@NombreCuenta='',@IdCuenta='',@IdCuentaCHR=''", ""},
+        {"@Cuenta='77',@NombreCuenta='',@IdCuenta='1101',@IdCuentaCHR='7777777'", ""},
+        {"@Cuenta='78',@IdMoneda=''", "La moneda \"\" no existe."},
+        {"@Cuenta='77'", "La cuenta \"77\" ya existe en este banco."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(account(QString::fromUtf8(c.tail)), QString::fromUtf8(c.error)) << c.tail;
+    EXPECT_EQ(value("SELECT IdCuenta FROM BancosCuentas WHERE Cuenta = '77'").toString(), "1101"); // kept as given
+}
+
 TEST_F(Catalogs, RangesMayNotOverlapWithinAnAccount)
 {
     // account 1 holds 1-1000 and 1001-2000

@@ -7,6 +7,7 @@
 #include "core/window.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -174,6 +175,29 @@ QWidget* findWindow(const QString& objectName)
         if (w->objectName() == objectName && w->isVisible())
             return w;
     return nullptr;
+}
+
+void pressKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+QStringList tabWalk(QWidget* window, int steps)
+{
+    QStringList names;
+    for (int i = 0; i < steps; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        if (!f || f->window() != window) {
+            names << "(none)";
+            break;
+        }
+        names << f->objectName();
+        pressKey(f, Qt::Key_Tab, "\t");
+    }
+    return names;
 }
 
 void settle(int ms)

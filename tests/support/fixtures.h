@@ -5,7 +5,9 @@
 #include "core/inifile.h"
 #include "core/messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -61,6 +63,14 @@ protected:
     // Plain SQL on the company database, to look at what a screen wrote.
     cdb::Result sql(const QString& statement);
 
+    // The table of an editor's save rules, run row by row: `open()` gives a fresh editor, `fill(editor,
+    // row)` types the row into it, then "Grabar" is pressed. A row whose `message` is not empty must show
+    // exactly that message (title "Error"), send nothing that starts with `saveCall` and keep the editor
+    // open (the runner then leaves it with "Salir"); a row without one must show nothing, send one such
+    // command and close the editor. Returns the save commands sent, in order.
+    template <class Row, class Open, class Fill>
+    QStringList runSaveTable(const std::vector<Row>& rows, Open open, Fill fill, const QString& saveCall);
+
     QTemporaryDir dir;
     QString dbPath;
     TestMessages messages;
@@ -70,6 +80,11 @@ protected:
 
 // A top-level window of the program by its name, or null.
 QWidget* findWindow(const QString& objectName);
+
+// Sends a key as the window system does, with the text it types ("\t" for Tab, "\x7f" for Delete).
+void pressKey(QWidget* widget, int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The names of the controls that Tab visits in a window, from the one with the focus, by pressing Tab.
+QStringList tabWalk(QWidget* window, int steps);
 
 template <class T>
 T* child(QWidget* window, const char* name)
@@ -81,3 +96,44 @@ T* child(QWidget* window, const char* name)
 
 // Lets posted events (activation, deferred focus) run.
 void settle(int ms = 0);
+
+template <class Row, class Open, class Fill>
+QStringList CompanyTest::runSaveTable(const std::vector<Row>& rows, Open open, Fill fill, const QString& saveCall)
+{
+    QStringList saves;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " of the table");
+        QPointer<QWidget> editor = open();
+        if (!editor) {
+            ADD_FAILURE() << "no editor";
+            return saves;
+        }
+        fill(editor.data(), row);
+        messages.clear();
+        takeCommands();
+        editor->findChild<QAbstractButton*>(QStringLiteral("btActualizar"))->click();
+        settle();
+        QStringList sent;
+        for (const QString& c : takeCommands())
+            if (c.startsWith(saveCall))
+                sent << c;
+        const QString message = QString::fromUtf8(row.message);
+        if (!message.isEmpty()) {
+            EXPECT_EQ(messages.texts(), QStringList({message}));
+            if (!messages.shown.empty())
+                EXPECT_EQ(messages.shown[0].title, "Error");
+            EXPECT_TRUE(sent.isEmpty()) << sent.join(u'\n').toStdString();
+            EXPECT_TRUE(editor && editor->isVisible()) << "the editor closed";
+            if (editor)
+                editor->findChild<QAbstractButton*>(QStringLiteral("btRegresar"))->click();
+            settle();
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+            EXPECT_EQ(sent.size(), 1);
+            saves += sent;
+        }
+        EXPECT_TRUE(editor.isNull() || !editor->isVisible()) << "the editor stayed open";
+    }
+    return saves;
+}
