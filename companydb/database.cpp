@@ -220,8 +220,6 @@ static const Registry& registry()
         registerContabilidad(reg);
         registerTransacciones(reg);
         registerTasas(reg);
-        registerMovimientos(reg);
-        registerConciliaciones(reg);
         return reg;
     }();
     return r;

@@ -85,7 +85,5 @@ void registerCatalogos(Registry&);
 void registerContabilidad(Registry&);
 void registerTransacciones(Registry&);
 void registerTasas(Registry&);
-void registerMovimientos(Registry&);
-void registerConciliaciones(Registry&);
 
 } // namespace cdb

@@ -47,10 +47,12 @@ static Result addFavourite(Ctx& c)
     return Result{};
 }
 
-// The call names no user: IdTabla is the favourite's own key, as the favourites list gave it.
+// IdTabla is the favourite's own key, as the favourites list gave it; only the user's own
+// favourite with that key goes.
 static Result removeFavourite(Ctx& c)
 {
-    c.exec(QStringLiteral("DELETE FROM MenuFavoritos WHERE IdFavorito = ?"), {c.integer(u"IdTabla")});
+    c.exec(QStringLiteral("DELETE FROM MenuFavoritos WHERE IdFavorito = ? AND LOWER(IdUsuario) = LOWER(?)"),
+           {c.integer(u"IdTabla"), c.text(u"IdUsuario")});
     return Result{};
 }
 

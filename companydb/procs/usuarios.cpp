@@ -16,11 +16,11 @@ static Result login(Ctx& c)
         return r;
     };
     const Result u = c.query(QStringLiteral("SELECT IdUsuario, Nombre, Clave, Activo, ResetPassword FROM Usuarios WHERE LOWER(IdUsuario) = LOWER(?)"), {user});
-    if (u.empty())
-        return refuse(QStringLiteral("El usuario \"%1\" no existe.").arg(user));
+    // An unknown user and a wrong password get the same answer: the login tells nobody which
+    // user names exist. Only the holder of the right password learns more.
+    if (u.empty() || !verifyPassword(password, u.rows.front()[2].toString()))
+        return refuse(QStringLiteral("El usuario o la contraseña no son correctos."));
     const QVariantList& row = u.rows.front();
-    if (!verifyPassword(password, row[2].toString()))
-        return refuse(QStringLiteral("La contraseña no es correcta."));
     if (row[3].toString() != u"S")
         return refuse(QStringLiteral("El usuario \"%1\" está inactivo. Consulte con el administrador del sistema.").arg(user));
     const QVariant granted = c.scalar(QStringLiteral("SELECT COUNT(*) FROM UsuariosModulos WHERE IdUsuario = ? AND IdModulo = ?"), {row[0], module});

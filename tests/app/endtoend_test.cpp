@@ -65,7 +65,7 @@ TEST_F(EndToEnd, CommandLineLoginMenuPasswordChangeAndLoginAgain)
     again->tUsuario->setText("demo");
     again->tClave->setText("demo");
     again->cLogIn->click();
-    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La contraseña no es correcta.")}));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("El usuario o la contraseña no son correctos.")}));
     again->tClave->setText("Cambiada1");
     again->cLogIn->click();
     settle();

@@ -70,7 +70,7 @@ TEST_F(Login, RefusalShowsTheServersTextAndKeepsTheWindow)
 {
     type("demo", "mala");
     login->cLogIn->click();
-    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La contraseña no es correcta.")}));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("El usuario o la contraseña no son correctos.")}));
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='mala', @Modulo='CB'"}));
     EXPECT_TRUE(login->isVisible());
     EXPECT_EQ(login->tClave->text(), "mala");
@@ -99,7 +99,7 @@ TEST_F(Login, SuccessFillsTheContextAndHandsOverToTheMenu)
     EXPECT_TRUE(c.mustChangePassword);
     EXPECT_EQ(c.corporateName, "Distribuidora La Ceiba, S.A.");
     EXPECT_EQ(c.salesCurrency, "GTQ");
-    EXPECT_EQ(c.logoIndex, 1);
+    EXPECT_EQ(c.logoIndex, 4); // the built-in logo of its initial, "D"
     EXPECT_EQ(c.accountMask, "#-#-##-###");
     EXPECT_EQ(c.userListQuery, "EXEC cdxGetUsuarios @OPCION='C'");
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='demo', @Modulo='CB'",
@@ -145,7 +145,7 @@ TEST_F(Login, CommandLineLoginRunsOnActivationAndRetriesOnlyWhenBroughtBack)
     c.argCompany = "0";
     login->activate();
     EXPECT_EQ(login->tUsuario->text(), "Demo"); // put in directly, not folded
-    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La contraseña no es correcta.")}));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("El usuario o la contraseña no son correctos.")}));
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='Demo', @Contrasena='equivocada', @Modulo='CB'"}));
     // the return from the message box is no reason to try again
     login->activate();

@@ -148,3 +148,18 @@ TEST_F(Banks, CuentasOpensTheAccountsOfTheSelectedBank)
     EXPECT_EQ(findWindow("frmCat_BancosCuentasCon"), nullptr);
     EXPECT_TRUE(list->isEnabled());
 }
+
+// The close box of the list while its editor is open: the list stays, the editor stays in front.
+TEST_F(Banks, TheListCannotBeClosedUnderItsEditor)
+{
+    press(list, "N");
+    QPointer<QWidget> e = editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(list->close());
+    settle();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(e && e->isVisible());
+    e->close();
+    settle();
+    EXPECT_TRUE(list->isEnabled());
+}

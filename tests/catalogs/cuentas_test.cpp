@@ -125,6 +125,8 @@ TEST_F(Accounts, LookupListsFiltersAndWritesTheFormattedCode)
 
 TEST_F(Accounts, ACodeOutsideTheFormatIsListedAsErrorAndRefused)
 {
+    sql("INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion) "
+        "VALUES ('99999', 'Cuenta con código fuera de formato', 'D', 'N', 'N', 'N')");
     auto* e = openNew();
     e->IdCuentaCHR->setFocus();
     settle();
@@ -310,4 +312,75 @@ TEST_F(Accounts, CorrelativosOpensTheRangesOfTheAccount)
     EXPECT_FALSE(list->isEnabled());
     press(ranges, "S");
     EXPECT_TRUE(list->isEnabled());
+}
+
+// Both ledger fields refused: clicking from one into the other checks the first once and keeps
+// the focus there; the editor does not keep asking the company database (it used to, ~1,400
+// calls in 300 ms).
+TEST_F(Accounts, TwoRefusedLedgerFieldsDoNotSetEachOtherOff)
+{
+    auto* e = openNew();
+    e->IdCuenta->setCode("1101");
+    e->IdCuentaCHR->setCode("1102");
+    e->IdCuenta->setFocus();
+    settle();
+    takeCommands();
+    e->IdCuentaCHR->setFocus(Qt::MouseFocusReason);
+    settle(300);
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetContaCuentas @Opcion='07', @IdCuenta='1101'"}));
+    EXPECT_EQ(QApplication::focusWidget(), e->IdCuenta);
+    EXPECT_EQ(e->CuentaConta->text(), "Cuenta Invalida");
+    EXPECT_EQ(e->CuentaCHR->text(), "");
+}
+
+// One lookup per field: F1 or a double-click again brings the open one forward. Its pick shows
+// the ledger account's name at once, before the field is left.
+TEST_F(Accounts, OneLookupPerFieldAndItsPickShowsTheNameAtOnce)
+{
+    auto* e = openNew();
+    e->IdCuenta->setFocus();
+    QTest::keyClick(e->IdCuenta, Qt::Key_F1);
+    settle();
+    QTest::mouseDClick(e->IdCuenta, Qt::LeftButton);
+    QTest::keyClick(e->IdCuenta, Qt::Key_F1);
+    settle();
+    int lookups = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        lookups += w->objectName() == "zCuentasConta" && w->isVisible();
+    EXPECT_EQ(lookups, 1);
+    auto* z = static_cast<zCuentasConta*>(findWindow("zCuentasConta"));
+    ASSERT_NE(z, nullptr);
+    QTest::keyClicks(z->txtFiltro, "pac");
+    QTest::keyClick(z->txtFiltro, Qt::Key_Return);
+    z->vsData->setCurrentRow(1);
+    takeCommands();
+    QTest::keyClick(z->vsData, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(e->IdCuenta->code(), "1101004");
+    EXPECT_EQ(e->CuentaConta->text(), QString::fromUtf8("Banco del Pacífico - Monetaria Q"));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetContaCuentas @Opcion='07', @IdCuenta='1101004'"}));
+
+    // closing the editor takes an open lookup with it
+    QTest::keyClick(e->IdCuentaCHR, Qt::Key_F1);
+    settle();
+    ASSERT_NE(findWindow("zCuentasConta"), nullptr);
+    e->btRegresar->click();
+    settle();
+    EXPECT_EQ(findWindow("zCuentasConta"), nullptr);
+}
+
+// Keys as the window system sends them: Delete deletes and Tab leaves an amount field.
+TEST_F(Accounts, AmountFieldsTakeDeleteAndTab)
+{
+    auto* e = openNew();
+    e->Comision->setFocus();
+    settle();
+    QTest::keyClicks(e->Comision, "125");
+    e->Comision->setCursorPosition(0);
+    pressKey(e->Comision, Qt::Key_Delete, "\x7f");
+    EXPECT_EQ(e->Comision->text(), "25");
+    pressKey(e->Comision, Qt::Key_Tab, "\t");
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), e->IdCuentaCHR);
+    EXPECT_EQ(e->Comision->text(), "25.00");
 }

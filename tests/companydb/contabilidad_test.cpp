@@ -1,6 +1,8 @@
 // Chart of accounts as the lookup and the account fields read it.
 #include "support/fixtures.h"
 
+#include "core/values.h"
+
 class Chart : public CompanyTest {
 protected:
     QStringList codes(const QString& call)
@@ -52,4 +54,12 @@ TEST_F(Chart, OneAccountByCode)
     EXPECT_EQ(codes("Exec cdxGetContaCuentas @Opcion='07', @IdCuenta=''"), QStringList());
     const cdb::Result r = db("Exec cdxGetContaCuentas @Opcion='06', @IdCuenta='5101002'");
     EXPECT_EQ(r.rows[0][r.column(u"Seccion")].toString(), "S");
+}
+
+// The demo chart of accounts fits the demo company's format: no account of it shows as "Error".
+TEST_F(Chart, EveryDemoAccountFitsTheCompanyFormat)
+{
+    const QString mask = sql("SELECT ContaFormatoCuentas FROM SYSDATA").rows[0][0].toString();
+    for (const auto& row : sql("SELECT IdCuenta FROM ContaCuentas").rows)
+        EXPECT_NE(formatAccount(row[0].toString(), mask), "Error") << row[0].toString().toStdString();
 }

@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include "companydb/database.h"
+#include "companydb/schema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,16 @@ TEST_F(CompanyDatabase, PlainStatementsAnswerWithTypedValues)
     EXPECT_EQ(r.rows[0][r.column(u"ContaFormatoCuentas")].toString(), "#-#-##-###");
     ASSERT_EQ(run("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'", &r), "");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM Usuarios WHERE LastLogin IS NOT NULL").rows[0][0].toInt(), 1);
+}
+
+// Each company starts with the built-in logo of its initial, so two companies look apart.
+TEST(NewCompany, LogoOfItsInitial)
+{
+    EXPECT_EQ(cdb::logoForCompany("Distribuidora La Ceiba, S.A."), 4);
+    EXPECT_EQ(cdb::logoForCompany("Comercial El Roble, S.A."), 3);
+    EXPECT_EQ(cdb::logoForCompany(QString::fromUtf8("  Óptica Central")), 15);
+    EXPECT_EQ(cdb::logoForCompany("3M de Guatemala"), 1);
+    EXPECT_EQ(cdb::logoForCompany(""), 1);
 }
 
 TEST(NewCompany, HasOneAdministratorAndNoDemoData)

@@ -25,9 +25,29 @@ TEST_F(MenuProcedures, GroupsOptionsAndFavourites)
     db("Exec cdxSetMenu @Opcion='A', @IdUsuario='mlopez', @IdTabla=" + option); // twice is once
     const cdb::Result fav = db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='mlopez', @IdModulo = 'CB'");
     ASSERT_EQ(codes(fav), QStringList({"BC02"}));
-    db("Exec cdxSetMenu @Opcion='B', @IdTabla=" + fav.rows[0][0].toString());
+    db("Exec cdxSetMenu @Opcion='B', @IdTabla=" + fav.rows[0][0].toString() + ", @IdUsuario='mlopez'");
     EXPECT_TRUE(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='mlopez', @IdModulo = 'CB'").rows.empty());
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'")).size(), 2);
+}
+
+// A user removes only his own favourites, and a favourite's key is never an option's id: neither
+// demo's favourite keys nor the option ids a search hands out remove anything of demo's for mlopez.
+TEST_F(MenuProcedures, NobodyRemovesAnotherUsersFavourite)
+{
+    const cdb::Result demo = db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'");
+    const cdb::Result found = db("Exec cdxGetMenu @Opcion = 'C', @Consulta = 'Estado', @IdModulo = 'CB'");
+    QStringList keys, options;
+    for (const auto& row : demo.rows)
+        keys << row[0].toString();
+    for (const auto& row : sql("SELECT IdTabla FROM Menu").rows)
+        options << row[0].toString();
+    for (const QString& k : keys)
+        EXPECT_FALSE(options.contains(k)) << k.toStdString();
+    for (const QString& id : keys + QStringList{found.rows[0][0].toString()})
+        db("Exec cdxSetMenu @Opcion='B', @IdTabla=" + id + ", @IdUsuario='mlopez'");
+    EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'")), QStringList({"BM04", "BR00"}));
+    db("Exec cdxSetMenu @Opcion='B', @IdTabla=" + keys[0] + ", @IdUsuario='DEMO'"); // the owner, in any case
+    EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'")), QStringList({"BR00"}));
 }
 
 TEST_F(MenuProcedures, SearchFindsOptionsOfTheModuleByName)

@@ -19,8 +19,10 @@ TEST_F(Users, LoginAcceptsOrSaysWhyNot)
         const char* error;
     } cases[] = {{"demo", "demo", "CB", ""},
                  {"DEMO", "demo", "CB", ""},
-                 {"demo", "Demo", "CB", "La contraseña no es correcta."},
-                 {"nadie", "demo", "CB", "El usuario \"nadie\" no existe."},
+                 // an unknown user and a wrong password are answered alike
+                 {"demo", "Demo", "CB", "El usuario o la contraseña no son correctos."},
+                 {"nadie", "demo", "CB", "El usuario o la contraseña no son correctos."},
+                 {"jperez", "mala", "CB", "El usuario o la contraseña no son correctos."},
                  {"jperez", "jperez", "CB", "El usuario \"jperez\" está inactivo. Consulte con el administrador del sistema."},
                  {"ventas", "ventas", "CB", "El usuario \"ventas\" no tiene acceso al módulo CB."}};
     for (const auto& c : cases) {
@@ -45,7 +47,7 @@ TEST_F(Users, PasswordChangeChecksTheCurrentOne)
 
     r = db("Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='Nueva1', @OPCION='02'");
     EXPECT_NE(r.rows[0][r.column(u"ERROR")].toInt(), 0);
-    EXPECT_EQ(login("demo", "demo")[0].toString(), QString::fromUtf8("La contraseña no es correcta."));
+    EXPECT_EQ(login("demo", "demo")[0].toString(), QString::fromUtf8("El usuario o la contraseña no son correctos."));
     const QVariantList row = login("demo", "Nueva1");
     EXPECT_EQ(row[0].toString(), "");
     EXPECT_EQ(row[2].toInt(), 0); // the forced-change mark is cleared

@@ -1,4 +1,5 @@
 #include "core/fields.h"
+#include "support/fixtures.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -63,4 +64,87 @@ TEST(KeyFilters, EnterAndEscMoveBetweenFields)
     QTest::keyClick(c, Qt::Key_Escape);
     EXPECT_TRUE(b->hasFocus());
     EXPECT_TRUE(window.isVisible()); // Esc never closes the window
+}
+
+// Keys that type no character pass every filter: on a real display Tab arrives as "\t" and
+// Delete as "\x7f", one character each, and must still leave the field and delete.
+TEST(KeyFilters, NavigationAndEditingKeysPassEveryFilter)
+{
+    using Attach = void (*)(QLineEdit*);
+    const struct {
+        const char* name;
+        Attach attach;
+    } filters[] = {{"decimal", useDecimalKeys}, {"digits", useDigitKeys}, {"lower case", useLowerCaseKeys}};
+    for (const auto& f : filters) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit(&window);
+        auto* next = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(next);
+        f.attach(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        field->setText("123");
+        field->setCursorPosition(0);
+        pressKey(field, Qt::Key_Delete, "\x7f");
+        EXPECT_EQ(field->text(), "23") << f.name;
+        pressKey(field, Qt::Key_End);
+        pressKey(field, Qt::Key_Backspace, "\b");
+        EXPECT_EQ(field->text(), "2") << f.name;
+        pressKey(field, Qt::Key_Tab, "\t");
+        EXPECT_TRUE(next->hasFocus()) << f.name;
+        pressKey(next, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        EXPECT_TRUE(field->hasFocus()) << f.name;
+    }
+}
+
+TEST(Fields, PasswordsShowStarsAndLockedFieldsLookAndActReadOnly)
+{
+    QWidget window;
+    QLineEdit* password = passwordField("tClave", 20, &window);
+    password->setText("secreto");
+    EXPECT_EQ(password->displayText(), "*******");
+    EXPECT_EQ(password->maxLength(), 20);
+
+    QLineEdit* code = textField("IdBanco", 3, &window);
+    const QColor editable = code->palette().color(QPalette::Base);
+    lockField(code);
+    EXPECT_TRUE(code->isReadOnly());
+    EXPECT_FALSE(code->focusPolicy() & Qt::TabFocus); // Tab passes it by
+    EXPECT_NE(code->palette().color(QPalette::Base), editable);
+    lockField(code, false);
+    EXPECT_FALSE(code->isReadOnly());
+    EXPECT_TRUE(code->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(code->palette().color(QPalette::Base), editable);
+}
+
+// Two fields whose checks refuse: moving from one to the other runs the first check once, and the
+// focus goes back to it without the second field's check running (it used to ping-pong for ever).
+TEST(Fields, ARefusedFieldTakesTheFocusBackWithoutSettingOffItsNeighbour)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* a = new QLineEdit(&window);
+    auto* b = new QLineEdit(&window);
+    auto* exit = new QLineEdit(&window);
+    for (auto* f : {a, b, exit})
+        layout->addWidget(f);
+    int checksA = 0, checksB = 0;
+    checkWhenLeft(a, [&] { ++checksA; return false; }, exit);
+    checkWhenLeft(b, [&] { ++checksB; return false; }, exit);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    a->setFocus();
+    settle();
+    b->setFocus(Qt::MouseFocusReason);
+    settle(300);
+    EXPECT_EQ(checksA, 1);
+    EXPECT_EQ(checksB, 0);
+    EXPECT_TRUE(a->hasFocus());
+    exit->setFocus(Qt::MouseFocusReason); // "Salir" leaves without a check
+    settle(50);
+    EXPECT_EQ(checksA, 1);
+    EXPECT_TRUE(exit->hasFocus());
 }

@@ -77,7 +77,7 @@ TEST_F(CommandLayer, HostileTextValuesReachTheDatabaseUnchanged)
         RecordSet rs = DbCommand::run("Exec cdxGetUsuarios @Opcion='03', @IdUsuario=" + sqlText(v) + ", @Contrasena=" + sqlText(v)
                                       + ", @Modulo='CB'");
         ASSERT_TRUE(rs) << v.toStdString();
-        EXPECT_EQ(rs.text(u"Error"), "El usuario \"" + v + "\" no existe.");
+        EXPECT_EQ(rs.text(u"Error"), QString::fromUtf8("El usuario o la contraseña no son correctos."));
         EXPECT_EQ(readParameter(v), "");
         DbCommand::run("Update Usuarios Set LastLogin=GetDate() Where IdUsuario=" + sqlText(v));
     }

@@ -1,7 +1,0 @@
-#include "companydb/procedure.h"
-
-namespace cdb {
-
-void registerConciliaciones(Registry&) {}
-
-} // namespace cdb

@@ -1,7 +1,0 @@
-#include "companydb/procedure.h"
-
-namespace cdb {
-
-void registerMovimientos(Registry&) {}
-
-} // namespace cdb

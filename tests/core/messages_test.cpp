@@ -1,0 +1,100 @@
+// The message seam: what the screens ask and show goes through it, and tests answer it.
+#include "support/fixtures.h"
+
+#include "core/application.h"
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest-spi.h>
+
+class Seam : public ::testing::Test {
+protected:
+    void SetUp() override { setMessageSeam(&messages); }
+    void TearDown() override { setMessageSeam(nullptr); }
+    TestMessages messages;
+};
+
+TEST_F(Seam, QuestionsTakeTheQueuedAnswersAndAnUnqueuedQuestionFailsTheTest)
+{
+    messages.answers = {MsgAnswer::No, MsgAnswer::Yes};
+    EXPECT_FALSE(askYesNo("¿Borrar?", "Eliminar?"));
+    EXPECT_TRUE(askYesNo("¿Seguro?", "Eliminar?"));
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
+    showError("Codigo Invalido"); // a message with only OK needs no answer
+    EXPECT_EQ(messages.last(), "Codigo Invalido");
+    EXPECT_NONFATAL_FAILURE(askYesNo("Desea eliminar la conexion [X]?", "Eliminar?"), "Desea eliminar la conexion [X]?");
+    EXPECT_NONFATAL_FAILURE(inputBox("Número de cheque:", "Cheque"), "Número de cheque:");
+}
+
+TEST_F(Seam, InputBoxesFileDialogsAndOpeningFiles)
+{
+    messages.inputs = {QString("1234"), std::nullopt};
+    EXPECT_EQ(inputBox("Número de cheque:", "Cheque", "1"), QString("1234"));
+    EXPECT_EQ(inputBox("Número de cheque:", "Cheque"), std::nullopt); // cancelled
+    EXPECT_EQ(messages.inputRequests[0].defaultText, "1");
+
+    messages.files = {"/tmp/estado.xlsx"};
+    EXPECT_EQ(saveFileName("Guardar", "Libros de Excel (*.xlsx)", "estado.xlsx"), "/tmp/estado.xlsx");
+    EXPECT_EQ(openFileName("Abrir", "Libros de Excel (*.xlsx)"), ""); // cancelled
+    ASSERT_EQ(messages.fileRequests.size(), 2u);
+    EXPECT_TRUE(messages.fileRequests[0].save);
+    EXPECT_EQ(messages.fileRequests[0].filter, "Libros de Excel (*.xlsx)");
+    EXPECT_FALSE(messages.fileRequests[1].save);
+
+    EXPECT_TRUE(openWithDesktop("/tmp/estado.xlsx"));
+    messages.openSucceeds = false;
+    EXPECT_FALSE(openWithDesktop("/tmp/otro.pdf"));
+    EXPECT_EQ(messages.opened, QStringList({"/tmp/estado.xlsx", "/tmp/otro.pdf"}));
+    EXPECT_TRUE(messages.last().contains("/tmp/otro.pdf")); // said, not silent
+}
+
+TEST_F(Seam, BusyStateNestsAndProgressCountsAndStops)
+{
+    {
+        BusyState outer;
+        BusyState inner;
+    }
+    EXPECT_EQ(messages.busyChanges, std::vector<bool>({true, false}));
+
+    {
+        Progress p("Cargando movimientos", 5, false);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(p.step());
+    }
+    ASSERT_EQ(messages.progressReports.size(), 7u); // 0 de 5 ... 5 de 5, then finished
+    EXPECT_EQ(messages.progressReports[3].text, "3 de 5");
+    EXPECT_TRUE(messages.progressReports.back().finished);
+
+    messages.progressReports.clear();
+    messages.stopAtStep = 2;
+    int done = 0;
+    {
+        Progress p("Cargando movimientos", 10, true);
+        while (p.step())
+            ++done;
+        EXPECT_TRUE(p.cancelled());
+    }
+    EXPECT_EQ(done, 1); // the user stopped the loop at the second step
+    Progress fixed("Sin cancelar", 3, false); // a loop that may not stop ignores the request
+    EXPECT_TRUE(fixed.step());
+    EXPECT_TRUE(fixed.step());
+    EXPECT_FALSE(fixed.cancelled());
+}
+
+TEST(Application, StandardButtonsInSpanishAndCaptionsLeftAlone)
+{
+    ASSERT_TRUE(loadSpanishTranslation()) << "Debian qt6-translations-l10n";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QString::fromUtf8("Sí"));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove(u'&'), "Aceptar");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Cancelar");
+    // no display name of the program is set, so the window system adds nothing to a caption
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
