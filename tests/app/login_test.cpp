@@ -3,8 +3,11 @@
 #include "app/fLogin.h"
 #include "app/frmMenu.h"
 #include "core/appcontext.h"
+#include "core/dbcommand.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QTimer>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -173,4 +176,55 @@ TEST_F(Login, CompanyPositionOutsideTheListConnectsToNoServer)
     EXPECT_EQ(login->IdConexion->currentIndex(), -1);
     EXPECT_TRUE(c.connectionString.contains("Data Source=;Network Library=dbmssocn"));
     EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("No se indicó el servidor de la empresa.")}));
+}
+
+// An answer without a row is a refusal, never a login with an empty user.
+TEST(LoginAnswer, WithoutARowIsARefusal)
+{
+    auto answer = [](std::vector<QVariantList> rows) {
+        auto r = std::make_shared<cdb::Result>();
+        r->columns = QStringList({"Error", "Usuario", "ResetPassword"});
+        r->rows = std::move(rows);
+        return RecordSet(r);
+    };
+    EXPECT_EQ(loginRefusal(answer({})), QString::fromUtf8("La base de datos de la empresa no respondió a la autenticación."));
+    EXPECT_EQ(loginRefusal(answer({{"Acceso denegado", QVariant(), 0}})), "Acceso denegado");
+    EXPECT_EQ(loginRefusal(answer({{QVariant(), "Usuario", 0}})), "");
+    EXPECT_EQ(loginRefusal(answer({{"", "Usuario", 0}})), "");
+}
+
+TEST_F(Login, PasswordShowsStars)
+{
+    QTest::keyClicks(login->tClave, "Demo");
+    EXPECT_EQ(login->tClave->displayText(), "****");
+    EXPECT_EQ(login->tClave->text(), "demo");
+}
+
+// Leaving "Administrar Empresas" returns to the login, whatever closes it: the program ends only
+// when it says so. Only the real event loop shows it: closing the last ordinary window used to end it.
+TEST_F(Login, LeavingTheCompanyListReturnsToTheLogin)
+{
+    for (bool edited : {false, true}) {
+        login->cEmpresas->click();
+        settle();
+        auto* companies = findWindow("frmCat_Conexiones");
+        ASSERT_NE(companies, nullptr);
+        if (edited) {
+            companies->findChild<QAction*>("N")->trigger();
+            settle();
+            QWidget* detail = findWindow("frmCat_ConexionesData");
+            ASSERT_NE(detail, nullptr);
+            detail->findChild<QLineEdit*>("Descripcion")->setText("Empresa Nueva, S.A.");
+            detail->findChild<QLineEdit*>("Servidor")->setText("nueva.cbdb");
+            detail->findChild<QPushButton*>("btActualizar")->click();
+            settle();
+        }
+        QTimer::singleShot(0, companies, [companies] { companies->close(); });
+        QTimer::singleShot(300, [] { QCoreApplication::exit(42); });
+        EXPECT_EQ(QApplication::exec(), 42) << "the program ended with the company list";
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_TRUE(login->isEnabled());
+        EXPECT_EQ(programEnded, 0);
+    }
+    EXPECT_EQ(login->IdConexion->count(), 3);
 }

@@ -113,7 +113,7 @@ TEST_F(MainMenu, FavouritesKeptPerUserThroughThePopUp)
     takeCommands();
     menu->mnFavRemove->trigger();
     EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Tasas de Cambio", "Estado de Cuenta"})); // gone at once
-    ASSERT_EQ(takeCommands().size(), 1);
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetMenu @Opcion='B', @IdTabla=1001, @IdUsuario='demo'"}));
     clickGroup("Favoritos");
     EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Tasas de Cambio", "Estado de Cuenta"}));
     EXPECT_TRUE(messages.shown.empty());
@@ -184,4 +184,56 @@ TEST_F(MainMenu, CatalogueOptionsOpenTheirScreensAndTheMenuReturns)
         EXPECT_TRUE(menu->isVisible()) << c.window;
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// After a search the options shown are no favourites, even with "Favoritos" chosen before: the
+// pop-up offers only to add, so no option's id is ever sent as a favourite to remove.
+TEST_F(MainMenu, SearchResultsAreNeverRemovedAsFavourites)
+{
+    open("mlopez");
+    clickGroup("Favoritos");
+    search("estado");
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Estado de Cuenta"}));
+    clickOption("Estado de Cuenta", Qt::RightButton);
+    EXPECT_TRUE(menu->mnFavAdd->isEnabled());
+    EXPECT_FALSE(menu->mnFavRemove->isEnabled());
+    menu->mnMain->close();
+    takeCommands();
+    menu->mnFavRemove->trigger(); // even if it were triggered
+    for (const QString& c : takeCommands())
+        EXPECT_FALSE(c.startsWith("Exec cdxSetMenu")) << c.toStdString();
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Estado de Cuenta"}));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM MenuFavoritos WHERE IdUsuario = 'demo'").rows[0][0].toInt(), 2);
+}
+
+// The menu works from the keyboard: the arrow keys show the options of the group under the cursor,
+// and Enter opens the current option as a click does.
+TEST_F(MainMenu, ArrowKeysShowTheGroupsOptionsAndEnterOpensOne)
+{
+    registerScreens();
+    open();
+    menu->lvMenu->setFocus();
+    menu->lvMenu->setCurrentItem(menu->lvMenu->topLevelItem(0));
+    settle();
+    takeCommands();
+    QTest::keyClick(menu->lvMenu, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'BM', @IdUsuario='demo', @IdModulo = 'CB'"}));
+    EXPECT_EQ(rows(menu->lvOpciones).value(0), "Movimientos Bancarios");
+    QTest::keyClick(menu->lvMenu, Qt::Key_Up);
+    settle();
+    EXPECT_EQ(rows(menu->lvOpciones), QStringList({"Bancos y Cuentas", "Transacciones Bancarias", "Tasas de Cambio",
+                                                   QString::fromUtf8("Formatos de Impresión de Cheques")}));
+    menu->lvOpciones->setFocus();
+    menu->lvOpciones->setCurrentItem(menu->lvOpciones->topLevelItem(1));
+    takeCommands();
+    QTest::keyClick(menu->lvOpciones, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(takeCommands().value(0), "Exec cdxPermisos @USUARIO='demo', @IDMENU='BC01', @Especial=''");
+    QWidget* screen = findWindow("frmCat_Transacciones");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    screen->close();
+    settle();
+    EXPECT_TRUE(menu->isVisible());
 }
