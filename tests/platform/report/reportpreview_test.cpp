@@ -15,8 +15,6 @@
 
 using namespace rpt;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QFont arial = font(QStringLiteral("Arial"), 9);

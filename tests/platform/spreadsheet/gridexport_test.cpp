@@ -8,8 +8,6 @@
 
 #include <QFile>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class GridExport : public CompanyTest {
 protected:
     DataGrid grid;
