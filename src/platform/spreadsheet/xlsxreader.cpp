@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/xlsxsheetxml.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -410,6 +411,49 @@ QString XlsxReader::text(int row, int col) const
     }
     default:
         return formatValue(c->num, d->formatOf(*c), d->date1904);
+    }
+}
+
+// A date typed as text: day first, or ISO; two-digit years from 1930 to 2029.
+static QDate dateFromText(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ].*)?$)"));
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2}|[A-Za-zÁÉÍÓÚáéíóú.]{3,10})[/.-](\d{2}|\d{4})(?: .*)?$)"));
+    if (const auto m = iso.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const auto m = dayFirst.match(t);
+    if (!m.hasMatch())
+        return QDate();
+    int month = m.captured(2).toInt();
+    if (month == 0) {
+        // a month's name or its abbreviation, in Spanish or English
+        const QString name = m.captured(2).remove(u'.').toLower();
+        static const char* const es[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"};
+        static const char* const en[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+        for (int i = 0; i < 12 && month == 0; ++i)
+            if (name.startsWith(QLatin1String(es[i])) || name.startsWith(QLatin1String(en[i])) || (i == 8 && name.startsWith(u"set")))
+                month = i + 1;
+    }
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    return QDate(year, month, m.captured(1).toInt());
+}
+
+QDate XlsxReader::dateValue(int row, int col) const
+{
+    switch (type(row, col)) {
+    case CellType::Date:
+        return value(row, col).toDate();
+    case CellType::Number: {
+        QDateTime dt;
+        return serialToDateTime(std::floor(value(row, col).toDouble()), d->date1904, &dt) ? dt.date() : QDate();
+    }
+    case CellType::Text:
+        return dateFromText(value(row, col).toString());
+    default:
+        return QDate();
     }
 }
 

@@ -33,6 +33,10 @@ public:
     QVariant value(int row, int col) const;
     // The text the cell shows under its number format ("1,234.50", "15/01/2025", "TRUE" as "VERDADERO").
     QString text(int row, int col) const;
+    // The cell read as a date the way a date typed by a person is read: a date-styled number, a
+    // plain number taken as a date serial, or a text written day first ("15/01/2025", "15-01-25",
+    // "15-ene-2025") or as "2025-01-15" (a time after it is left out). Invalid when it is none.
+    QDate dateValue(int row, int col) const;
     // The cell's number format code ("General" when it has none).
     QString numberFormat(int row, int col) const;
 

@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/xlsxreader.h"
+#include "platform/spreadsheet/xlsxsheetxml.h"
 #include "support/external.h"
 #include "support/zipfiles.h"
 
@@ -244,4 +245,32 @@ TEST(XlsxReader, HugeStatedDimensionsCostNothing)
     EXPECT_EQ(x.lastRow(), 2);
     EXPECT_EQ(x.lastColumn(), 2);
     EXPECT_EQ(x.value(2, 2), 5.0);
+}
+
+TEST(XlsxReader, DatesTypedAnyWayReadAsDates)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fechas.xlsx");
+    const char* texts[] = {"15/01/2025", "15-01-25", "5.3.2025", "2025-01-15", "2025-01-15T10:30:00", "15-ene-2025", "15 ENE 2025", "31/02/2025",
+                           "01/15/2025", "mañana", "15-sept-2025", "15/01/1999"};
+    QByteArray shared, sheet = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45672</v></c><c r=\"B1\"><v>45672.9</v></c><c r=\"C1\" t=\"b\"><v>1</v></c></row><row r=\"2\">";
+    int i = 0;
+    for (const char* t : texts) {
+        shared += QByteArray("<si><t>") + t + "</t></si>";
+        sheet += "<c r=\"" + xlsx::columnName(i + 1).toLatin1() + "2\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
+        ++i;
+    }
+    sheet += "</row>";
+    ASSERT_TRUE(writeZip(path, minimalWorkbook(sheet, shared, "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>")));
+    XlsxReader x;
+    QString error;
+    ASSERT_TRUE(x.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(x.dateValue(1, 1), QDate(2025, 1, 15)); // date-styled
+    EXPECT_EQ(x.dateValue(1, 2), QDate(2025, 1, 15)); // a plain serial
+    EXPECT_EQ(x.dateValue(1, 3), QDate());             // a boolean is no date
+    EXPECT_EQ(x.dateValue(1, 4), QDate());             // empty
+    const QDate expected[] = {QDate(2025, 1, 15), QDate(2025, 1, 15), QDate(2025, 3, 5), QDate(2025, 1, 15), QDate(2025, 1, 15), QDate(2025, 1, 15),
+                              QDate(),            QDate(),            QDate(),           QDate(),            QDate(2025, 9, 15), QDate(1999, 1, 15)};
+    for (int k = 0; k < i; ++k)
+        EXPECT_EQ(x.dateValue(2, k + 1), expected[k]) << texts[k];
 }
