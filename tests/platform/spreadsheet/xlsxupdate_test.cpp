@@ -225,3 +225,33 @@ TEST(XlsxUpdate, RowsOutOfOrderOrWrittenTwiceTakeTheirValues)
         EXPECT_EQ(x.value(5, 2), 55.0) << c.name;
     }
 }
+
+TEST(XlsxUpdate, SheetsWrittenWithAPrefixKeepIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prefijo.xlsx");
+    ZipParts p = minimalWorkbook("");
+    for (auto& e : p)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                       "<x:row r=\"1\"><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>b</x:t></x:is></x:c></x:row>"
+                       "<x:row r=\"3\"/></x:sheetData></x:worksheet>";
+    ASSERT_TRUE(writeZip(path, p));
+    QString error;
+    ASSERT_TRUE(updateXlsxColumnA(path, {{1, 10}, {2, QString("a < b & c")}, {3, 30}}, &error)) << error.toStdString();
+    XlsxReader x;
+    ASSERT_TRUE(x.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(x.value(1, 1), 10.0);
+    EXPECT_EQ(x.value(1, 2), QString("b"));
+    EXPECT_EQ(x.value(2, 1), QString("a < b & c"));
+    EXPECT_EQ(x.value(3, 1), 30.0);
+    if (haveOpenpyxl()) {
+        QByteArray out, err;
+        ASSERT_EQ(runPython("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "print(ws['A1'].value, ws['B1'].value, ws['A2'].value, ws['A3'].value)\n",
+                            {path}, &out, &err),
+                  0)
+            << err.constData();
+        EXPECT_EQ(out, "10 b a < b & c 30\n");
+    }
+}
