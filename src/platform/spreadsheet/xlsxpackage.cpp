@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
+#include <QSet>
 #include <QUrl>
 #include <pugixml.hpp>
+#include <algorithm>
 #include <cstring>
 #include <zip.h>
 
@@ -79,6 +81,22 @@ bool Package::open(const QString& path, QString* error)
     if (!zip_) {
         *error = damaged(path, QStringLiteral("no es un libro .xlsx o está dañado"));
         return false;
+    }
+    // Part names are unique without regard to case: a package holding one twice could be read
+    // from one copy and written into the other.
+    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    QSet<QString> names;
+    names.reserve(qsizetype(std::min<zip_int64_t>(count, 100000)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip_, zip_uint64_t(i), 0);
+        if (!name)
+            continue;
+        const QString folded = QString::fromUtf8(name).toCaseFolded();
+        if (names.contains(folded)) {
+            *error = damaged(path, QStringLiteral("la parte %1 está repetida").arg(QString::fromUtf8(name)));
+            return false;
+        }
+        names.insert(folded);
     }
     return true;
 }

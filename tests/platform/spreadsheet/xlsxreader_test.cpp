@@ -203,6 +203,11 @@ TEST(XlsxReader, DamagedAndHostileFilesGiveAClearError)
         {"tipo raro", minimalWorkbook("<row r=\"1\"><c r=\"C1\" t=\"zz\"><v>1</v></c></row>"), {}, "tipo desconocido"},
         {"bomba", replaced("xl/worksheets/sheet1.xml", bomb), {}, "descomprimida pasa de 256 MB"},
         {"anidada", minimalWorkbook(deep), {}, "la hoja no es XML válido"},
+        {"parte repetida", [&] {
+             ZipParts p = minimalWorkbook(ok);
+             p.push_back({"XL/Worksheets/Sheet1.xml", "<worksheet><sheetData/></worksheet>"});
+             return p;
+         }(), {}, "la parte XL/Worksheets/Sheet1.xml está repetida"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.name) + ".xlsx");
