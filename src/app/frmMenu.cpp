@@ -122,6 +122,9 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
     connect(lvMenu, &QTreeWidget::itemClicked, this, &frmMenu::loadCurrentGroupSoon);
     lvOpciones->viewport()->installEventFilter(this);
     lvOpciones->installEventFilter(this);
+    // Tab goes as the eye does: the groups, the search box, the options
+    setTabOrder(lvMenu, Consulta);
+    setTabOrder(Consulta, lvOpciones);
     connect(Consulta, &QLineEdit::returnPressed, this, &frmMenu::search);
 
     // the status bar keeps its date and time current

@@ -26,12 +26,37 @@ QLineEdit* passwordField(const char* name, int maxLength, QWidget* parent)
     return e;
 }
 
+namespace {
+class MaskCaret final : public QObject {
+public:
+    explicit MaskCaret(QLineEdit* field) : QObject(field), field_(field) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !field_->hasSelectedText() && !field_->inputMask().isEmpty()) {
+            const QString shown = field_->displayText();
+            const qsizetype blank = shown.indexOf(u'_');
+            if (blank >= 0 && field_->cursorPosition() > blank)
+                field_->setCursorPosition(int(blank));
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+};
+} // namespace
+
+void caretToFirstBlankOnClick(QLineEdit* field) { field->installEventFilter(new MaskCaret(field)); }
+
 QLineEdit* dateField(const char* name, QWidget* parent)
 {
     auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setInputMask(QStringLiteral("99-99-9999;_"));
     f->setAlignment(Qt::AlignCenter);
+    caretToFirstBlankOnClick(f);
     return f;
 }
 

@@ -15,6 +15,9 @@ QLineEdit* textField(const char* name, int maxLength, QWidget* parent);
 QLineEdit* passwordField(const char* name, int maxLength, QWidget* parent);
 // A masked day-month-year field ("99-99-9999", empty positions "_"), centred.
 QLineEdit* dateField(const char* name, QWidget* parent);
+// A click past what a masked field holds puts the caret on its first empty position, where
+// typing goes (the account-code and date fields).
+void caretToFirstBlankOnClick(QLineEdit* field);
 // Locks a field (read-only) or unlocks it. A locked field looks read-only and is left out of
 // the tab order; it can still be clicked to select and copy its text.
 void lockField(QLineEdit* field, bool locked = true);

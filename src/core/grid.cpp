@@ -410,6 +410,17 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+// The row the grid lands on when it takes the focus is shown selected, on its first data column.
+void DataGrid::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && i.column() == 0 && columns() > 1)
+        setCurrentIndex(model_->index(i.row(), 1));
+    if (currentIndex().isValid() && !selectionModel()->isRowSelected(currentIndex().row(), {}))
+        selectRow(currentIndex().row());
+}
+
 bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& resultColumns)
 {
     grid->clearData();

@@ -93,7 +93,11 @@ void returnToWindow(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
-    window->setFocus();
+    // the field that had the focus before the child opened has it again
+    if (QWidget* f = window->focusWidget())
+        f->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        window->setFocus();
     // an enabled window that is already active gets no new activation event
     if (auto* w = qobject_cast<Window*>(window); w && QApplication::activeWindow() == w)
         w->activate();

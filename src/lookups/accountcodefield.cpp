@@ -1,4 +1,5 @@
 #include "lookups/accountcodefield.h"
+#include "core/fields.h"
 #include "core/values.h"
 
 #include <QKeyEvent>
@@ -24,6 +25,7 @@ QString accountInputMask(const QString& format)
 AccountCodeField::AccountCodeField(const char* name, QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(QString::fromLatin1(name));
+    caretToFirstBlankOnClick(this);
 }
 
 void AccountCodeField::setAccountMask(const QString& format)

@@ -215,6 +215,8 @@ TEST_F(MainMenu, ArrowKeysShowTheGroupsOptionsAndEnterOpensOne)
     menu->lvMenu->setFocus();
     menu->lvMenu->setCurrentItem(menu->lvMenu->topLevelItem(0));
     settle();
+    EXPECT_EQ(tabWalk(menu, 4), QStringList({"lvMenu", "Consulta", "lvOpciones", "lvMenu"})); // as the eye goes
+    menu->lvMenu->setFocus();
     takeCommands();
     QTest::keyClick(menu->lvMenu, Qt::Key_Down);
     settle();

@@ -148,3 +148,18 @@ TEST(Fields, ARefusedFieldTakesTheFocusBackWithoutSettingOffItsNeighbour)
     EXPECT_EQ(checksA, 1);
     EXPECT_TRUE(exit->hasFocus());
 }
+
+// A click past what a masked field holds puts the caret where typing goes.
+TEST(Fields, AClickInAnEmptyMaskedFieldTypesFromItsFirstBlank)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QLineEdit* date = dateField("Fecha", &window);
+    layout->addWidget(date);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    date->setFocus();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+    QTest::keyClicks(date, "05032025");
+    EXPECT_EQ(date->text(), "05-03-2025");
+}
