@@ -30,17 +30,7 @@ frmCon_Usuarios::frmCon_Usuarios(QWidget* parent) : Window(parent)
 void frmCon_Usuarios::onActivation()
 {
     AppContext& c = appContext();
-    vsData->clearData();
-    if (DbCommand::open()) {
-        RecordSet rs = DbCommand::execute(c.userListQuery);
-        std::vector<QVariantList> rows;
-        for (; !rs.eof(); rs.moveNext())
-            rows.push_back({rs.text(u"IdUsuario"), rs.text(u"Nombre")});
-        vsData->addRows(std::move(rows));
-        rs.close();
-        DbCommand::close();
-    }
-    vsData->fitColumns();
+    fillGrid(vsData, c.userListQuery, {QStringLiteral("IdUsuario"), QStringLiteral("Nombre")});
     if (!c.userListQuerySaved.isEmpty())
         c.userListQuery = c.userListQuerySaved;
 }

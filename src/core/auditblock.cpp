@@ -39,9 +39,3 @@ void AuditBlock::load(const RecordSet& rs)
     FechaCrea->setText(fmtTimestamp(rs.dateTime(u"FechaCrea")));
     FechaModifica->setText(fmtTimestamp(rs.dateTime(u"FechaModifica")));
 }
-
-void AuditBlock::clear()
-{
-    for (QLabel* l : {IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica})
-        l->clear();
-}

@@ -11,7 +11,6 @@ public:
     explicit AuditBlock(QWidget* parent = nullptr);
     // Fills the four labels from the columns of the same names (dates in the timestamp format).
     void load(const RecordSet& rs);
-    void clear();
     QLabel* IdUsuarioCrea;
     QLabel* FechaCrea;
     QLabel* IdUsuarioModifica;

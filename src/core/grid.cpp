@@ -216,6 +216,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSortIndicatorShown(false);
     setWordWrap(false);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control; the arrows move in it
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!(model_->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
             emit rowActivated(i.isValid() ? i.row() + 1 : 0);

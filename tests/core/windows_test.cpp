@@ -40,6 +40,11 @@ public:
         addField("Estado:", state);
         endSection();
         addField("Nota:", Nota);
+        auto* lines = new DataGrid(this); // a detail grid below the fields
+        lines->setObjectName("vsData");
+        lines->setHeaders({"", "Cuenta"});
+        lines->addRows({{"1-1-01-001"}, {"1-1-01-002"}});
+        addBody(lines);
         addButton("cImprimir", "Imprimir");
         lockField(Codigo, !isNew());
         finish();
@@ -152,7 +157,8 @@ TEST_F(Windows, EditorsStartOnTheFirstFieldAndTabFollowsTheFields)
     settle();
     EXPECT_EQ(QApplication::focusWidget(), e->Codigo);
     // a pair of option buttons is one stop (the arrow keys move between them)
-    EXPECT_EQ(tabWalk(e, 8), QStringList({"Codigo", "Nombre", "oActivo", "Nota", "cImprimir", "btActualizar", "btRegresar", "Codigo"}));
+    EXPECT_EQ(tabWalk(e, 9),
+              QStringList({"Codigo", "Nombre", "oActivo", "Nota", "vsData", "cImprimir", "btActualizar", "btRegresar", "Codigo"}));
     delete e;
 
     auto* m = new TestEditor(EditMode::Modify, "X1"); // the locked code is passed by
