@@ -20,7 +20,11 @@ frmCat_TasaCambioAdd::frmCat_TasaCambioAdd(const QString& currencyCode, const QS
     Fecha->setText(QString());
     Tasa = textField("Tasa", 15, this);
     Tasa->setAlignment(Qt::AlignCenter);
-    addWide(IdMoneda);
+    QFont heading = IdMoneda->font();
+    heading.setBold(true);
+    IdMoneda->setFont(heading);
+    IdMoneda->setAlignment(Qt::AlignCenter);
+    addAcross(IdMoneda);
     addField(QStringLiteral("Para operación de movimientos de fecha"), Fecha);
     addField(QStringLiteral("Tasa"), Tasa);
     finish(false);

@@ -65,6 +65,13 @@ void EditorWindow::addWide(QWidget* widget)
     order_ << widget;
 }
 
+void EditorWindow::addAcross(QWidget* widget)
+{
+    int& row = rows_[target_];
+    target_->addWidget(widget, row++, 0, 1, -1);
+    order_ << widget;
+}
+
 QGroupBox* EditorWindow::addSection(const QString& title)
 {
     auto* box = new QGroupBox(title, this);

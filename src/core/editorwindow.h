@@ -73,6 +73,8 @@ protected:
     QLabel* addField(const QString& label, QWidget* field, int columnSpan = 1);
     // A widget under the fields' column (a name shown beneath a code).
     void addWide(QWidget* widget);
+    // A widget across the labels and the fields (a heading).
+    void addAcross(QWidget* widget);
     // A framed section; the fields added next go into it until endSection().
     QGroupBox* addSection(const QString& title);
     void endSection();
