@@ -1,7 +1,9 @@
 #include "companydb/database.h"
+#include "companydb/connection.h"
 #include "companydb/parser.h"
 #include "companydb/procedure.h"
 #include "companydb/schema.h"
+#include "companydb/upgrade.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,187 +13,19 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
-#include <cmath>
-#include <unordered_map>
 
 namespace cdb {
-
-// ---------------------------------------------------------------- statements
-
-class StatementCache {
-public:
-    explicit StatementCache(QSqlDatabase db) : db_(std::move(db)) {}
-    QSqlQuery& get(const QString& sql)
-    {
-        auto it = cache_.find(sql);
-        if (it != cache_.end())
-            return *it->second;
-        auto q = std::make_unique<QSqlQuery>(db_);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql))
-            throw Failure{QStringLiteral("Error interno de la base de datos: %1").arg(q->lastError().text())};
-        auto& ref = *q;
-        cache_.emplace(sql, std::move(q));
-        return ref;
-    }
-    void clear() { cache_.clear(); }
-
-private:
-    QSqlDatabase db_;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
-    // (std::unordered_map keeps references stable across inserts)
-};
-
-// ---------------------------------------------------------------- Ctx
-
-static QString label(QStringView name) { return QStringLiteral("@") + name.toString(); }
-
-QString Ctx::text(QStringView name) const
-{
-    const QVariant* v = call_.find(name);
-    if (!v)
-        throw Failure{QStringLiteral("Falta el parámetro %1.").arg(label(name))};
-    return v->isNull() ? QString() : v->toString();
-}
-
-QString Ctx::text(QStringView name, const QString& def) const
-{
-    const QVariant* v = call_.find(name);
-    if (!v)
-        return def;
-    return v->isNull() ? QString() : v->toString();
-}
-
-static double readNumber(const QVariant& v, QStringView name)
-{
-    if (v.isNull())
-        return 0;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return 0;
-        const double d = s.toDouble(&ok);
-        if (!ok)
-            throw Failure{QStringLiteral("El parámetro %1 debe ser numérico.").arg(label(name))};
-        return d;
-    }
-    return v.toDouble();
-}
-
-double Ctx::number(QStringView name) const
-{
-    const QVariant* v = call_.find(name);
-    if (!v)
-        throw Failure{QStringLiteral("Falta el parámetro %1.").arg(label(name))};
-    return readNumber(*v, name);
-}
-
-double Ctx::number(QStringView name, double def) const
-{
-    const QVariant* v = call_.find(name);
-    return v ? readNumber(*v, name) : def;
-}
-
-qint64 Ctx::integer(QStringView name) const { return qint64(std::llround(number(name))); }
-qint64 Ctx::integer(QStringView name, qint64 def) const
-{
-    return call_.has(name) ? integer(name) : def;
-}
-
-QDate Ctx::date(QStringView name) const
-{
-    const QString s = text(name).trimmed();
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        throw Failure{QStringLiteral("La fecha del parámetro %1 no es válida: '%2'.").arg(label(name), s)};
-    return d;
-}
-
-QSqlQuery& Ctx::prepared(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery& q = cache_.get(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (!q.exec())
-        throw Failure{QStringLiteral("Error de la base de datos: %1").arg(q.lastError().text())};
-    return q;
-}
-
-// Date and time columns are kept as ISO text; a column named Fecha... or
-// LastLogin comes back as a date-time (or a date when it has no time).
-static bool isDateColumn(const QString& name)
-{
-    return name.startsWith(u"Fecha", Qt::CaseInsensitive) || name.compare(u"LastLogin", Qt::CaseInsensitive) == 0;
-}
-
-static QVariant toDateValue(const QVariant& v)
-{
-    if (v.isNull() || v.typeId() != QMetaType::QString)
-        return v;
-    const QString s = v.toString();
-    if (s.size() == 10) {
-        QDate d = QDate::fromString(s, Qt::ISODate);
-        return d.isValid() ? QVariant(d.startOfDay()) : v;
-    }
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-    return dt.isValid() ? QVariant(dt) : v;
-}
-
-Result Ctx::query(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery& q = prepared(sql, binds);
-    Result r;
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    std::vector<bool> dateCol(n);
-    for (int i = 0; i < n; ++i) {
-        r.columns << rec.fieldName(i);
-        dateCol[i] = isDateColumn(rec.fieldName(i));
-    }
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(dateCol[i] ? toDateValue(q.value(i)) : q.value(i));
-        r.rows.push_back(std::move(row));
-    }
-    q.finish();
-    return r;
-}
-
-QVariant Ctx::scalar(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery& q = prepared(sql, binds);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
-}
-
-int Ctx::exec(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery& q = prepared(sql, binds);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
-}
-
-qint64 Ctx::nextId(const QString& table)
-{
-    if (exec(QStringLiteral("UPDATE Correlativos SET Ultimo = Ultimo + 1 WHERE Tabla = ?"), {table}) == 0)
-        exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES (?, 1)"), {table});
-    return scalar(QStringLiteral("SELECT Ultimo FROM Correlativos WHERE Tabla = ?"), {table}).toLongLong();
-}
 
 // ---------------------------------------------------------------- Registry
 
 void Registry::add(const QString& procedure, const QString& option, Access access, Handler h)
 {
-    procs_[procedure.toLower()].insert(option.toUpper(), Entry{access, std::move(h)});
+    add(procedure, option, access, std::move(h), access == Access::Write ? StatusRow::error() : StatusRow::none());
+}
+
+void Registry::add(const QString& procedure, const QString& option, Access access, Handler h, StatusRow status)
+{
+    procs_[procedure.toLower()].insert(option.toUpper(), Entry{access, std::move(h), std::move(status)});
 }
 
 const Registry::Entry* Registry::find(const QString& procedure, const QString& option, bool* known) const
@@ -210,9 +44,9 @@ bool Registry::takesOption(const QString& procedure) const
     return p != procs_.cend() && !p->contains(QString());
 }
 
-static const Registry& registry()
+Registry& procedures()
 {
-    static const Registry r = [] {
+    static Registry r = [] {
         Registry reg;
         registerUsuarios(reg);
         registerMenu(reg);
@@ -248,7 +82,8 @@ static const std::vector<Plain>& plainStatements()
                      [](Ctx&, const QVariant&) {
                          Result r;
                          r.columns << QStringLiteral("FECHA");
-                         r.rows.push_back({QDateTime::currentDateTime()});
+                         r.rows.push_back({Ctx::now()});
+                         r.types = {ColumnType::DateTime};
                          return r;
                      },
                      false});
@@ -271,31 +106,15 @@ static const std::vector<Plain>& plainStatements()
 
 // ---------------------------------------------------------------- Database
 
-class DatabaseImpl {
-public:
-    QString path;
-    QString connectionName;
-    QSqlDatabase db;
-    std::unique_ptr<StatementCache> cache;
-
-    ~DatabaseImpl()
-    {
-        cache.reset();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-    }
-
-    bool run(const QString& text, Result* result, QString* error);
-    bool transaction(Access access, const std::function<Result(Ctx&)>& body, const Call& call, Result* result, QString* error);
-};
-
-Database::Database(std::unique_ptr<DatabaseImpl> impl) : d(std::move(impl)) {}
+Database::Database(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
 Database::~Database() = default;
-QString Database::path() const { return d->path; }
+QString Database::address() const { return c_->address(); }
+Backend Database::backend() const { return c_->backend(); }
+int Database::schemaVersion() const { return recordedVersion(*c_); }
+void Database::setLockWait(int ms) { Connection::setLockWait(ms); }
 
-// The pool lives until the application object ends (or for good when there is
-// none), so no handle outlives the SQL driver at exit.
+// The pool lives until the application object ends (or for good when there is none), so no
+// connection outlives the SQL drivers at exit.
 static QHash<QString, std::shared_ptr<Database>>& pool()
 {
     static auto* p = [] {
@@ -309,168 +128,286 @@ static QHash<QString, std::shared_ptr<Database>>& pool()
 
 void Database::closeAll() { pool().clear(); }
 
-static std::unique_ptr<DatabaseImpl> connect(const QString& path, QString* error)
+static QString poolKey(const QString& address, const Login& login)
 {
-    auto impl = std::make_unique<DatabaseImpl>();
-    impl->path = path;
-    impl->connectionName = QStringLiteral("cdb-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    impl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
-    impl->db.setDatabaseName(path);
-    impl->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!impl->db.open()) {
-        *error = QStringLiteral("No se pudo abrir la base de datos de la empresa \"%1\": %2").arg(path, impl->db.lastError().text());
-        return nullptr;
-    }
-    QSqlQuery q(impl->db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    impl->cache = std::make_unique<StatementCache>(impl->db);
-    return impl;
+    if (isPostgresAddress(address))
+        return address.trimmed() + QStringLiteral("|") + login.user;
+    return QFileInfo(address).absoluteFilePath();
 }
 
-std::shared_ptr<Database> Database::open(const QString& path, QString* error)
+void Database::close(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    for (auto it = pool().begin(); it != pool().end();) {
+        if (it.key() == QFileInfo(trimmed).absoluteFilePath() || it.key().startsWith(trimmed + QStringLiteral("|")))
+            it = pool().erase(it);
+        else
+            ++it;
+    }
+}
+
+// Checks that a file can hold a company before it is opened.
+static bool checkFile(const QString& path, QString* error)
 {
     const QFileInfo fi(path);
-    const QString key = fi.absoluteFilePath();
-    if (auto it = pool().constFind(key); it != pool().cend())
-        return *it;
     if (!fi.exists() || !fi.isFile()) {
         *error = QStringLiteral("No se encuentra la base de datos de la empresa: \"%1\".").arg(path);
-        return nullptr;
+        return false;
     }
-    QFile f(key);
+    QFile f(fi.absoluteFilePath());
     if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) {
         *error = QStringLiteral("El archivo \"%1\" no es una base de datos de empresa.").arg(path);
-        return nullptr;
+        return false;
     }
     f.close();
     if (!fi.isWritable()) {
         *error = QStringLiteral("La base de datos de la empresa \"%1\" es de solo lectura; no se puede trabajar en ella.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Database> Database::open(const QString& address, QString* error, const Login& login)
+{
+    const QString key = poolKey(address, login);
+    if (auto it = pool().constFind(key); it != pool().cend())
+        return *it;
+    const bool pg = isPostgresAddress(address);
+    const QString where = pg ? address.trimmed() : QFileInfo(address).absoluteFilePath();
+    if (!pg && !checkFile(address, error))
+        return nullptr;
+    auto c = Connection::open(where, login, error);
+    if (!c)
+        return nullptr;
+    if (!c->hasTable(QStringLiteral("SYSDATA"))) {
+        *error = pg ? QStringLiteral("La base de datos de %1 no es una base de datos de empresa (está vacía o es de otro sistema).")
+                          .arg(c->shownAddress())
+                    : QStringLiteral("El archivo \"%1\" no es una base de datos de empresa.").arg(address);
         return nullptr;
     }
-    auto impl = connect(key, error);
-    if (!impl)
+    if (!bringUpToDate(*c, error))
         return nullptr;
-    if (!impl->db.tables().contains(QStringLiteral("SYSDATA"), Qt::CaseInsensitive)) {
-        *error = QStringLiteral("El archivo \"%1\" no es una base de datos de empresa.").arg(path);
-        return nullptr;
-    }
-    std::shared_ptr<Database> db(new Database(std::move(impl)));
+    std::shared_ptr<Database> db(new Database(std::move(c)));
     pool().insert(key, db);
     return db;
-}
-
-bool DatabaseImpl::transaction(Access access, const std::function<Result(Ctx&)>& body, const Call& call, Result* result,
-                               QString* error)
-{
-    const bool writes = access == Access::Write;
-    if (writes && !db.transaction()) {
-        *error = QStringLiteral("No se pudo iniciar la transacción: %1").arg(db.lastError().text());
-        return false;
-    }
-    try {
-        Ctx ctx(db, *cache, call);
-        *result = body(ctx);
-        if (writes && !db.commit()) {
-            const QString e = db.lastError().text();
-            db.rollback();
-            *error = QStringLiteral("No se pudo confirmar la transacción: %1").arg(e);
-            return false;
-        }
-        return true;
-    } catch (const Failure& f) {
-        if (writes)
-            db.rollback();
-        *error = f.message;
-        return false;
-    }
-}
-
-bool DatabaseImpl::run(const QString& text, Result* result, QString* error)
-{
-    // procedure calls, the usual case, skip the few plain statements
-    qsizetype start = 0;
-    while (start < text.size() && text[start].isSpace())
-        ++start;
-    const bool isCall = QStringView(text).mid(start, 4).compare(u"exec", Qt::CaseInsensitive) == 0;
-    static const std::vector<Plain> none;
-    for (const Plain& p : isCall ? none : plainStatements()) {
-        const auto m = p.re.match(text);
-        if (!m.hasMatch())
-            continue;
-        QVariant value;
-        if (m.lastCapturedIndex() >= 1) {
-            // the rest of the text must be one quoted value (and an optional ';')
-            const QString rest = m.captured(1);
-            qsizetype pos = 0;
-            if (!parseLiteral(rest, pos, &value) || value.typeId() != QMetaType::QString) {
-                *error = QStringLiteral("Texto de comando mal formado: se esperaba un texto entre comillas.");
-                return false;
-            }
-            while (pos < rest.size() && (rest[pos].isSpace() || rest[pos] == u';'))
-                ++pos;
-            if (pos != rest.size()) {
-                *error = QStringLiteral("Texto de comando mal formado después del valor.");
-                return false;
-            }
-        }
-        Call none;
-        return transaction(p.writes ? Access::Write : Access::Read, [&](Ctx& c) { return p.run(c, value); }, none, result, error);
-    }
-    const auto call = parseCall(text, error);
-    if (!call)
-        return false;
-    QString option;
-    if (const QVariant* o = call->find(u"Opcion"))
-        option = o->toString();
-    bool known = false;
-    const Registry::Entry* e = registry().find(call->procedure, option, &known);
-    if (!known) {
-        *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(call->procedure);
-        return false;
-    }
-    if (!e) {
-        *error = call->has(u"Opcion")
-            ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(call->procedure, option)
-            : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(call->procedure);
-        return false;
-    }
-    return transaction(e->access, e->handler, *call, result, error);
 }
 
 bool Database::execute(const QString& text, Result* result, QString* error)
 {
     *result = Result{};
-    return d->run(text, result, error);
+    // procedure calls, the usual case, skip the few plain statements
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    const bool isCall = QStringView(text).mid(start, 4).compare(u"exec", Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    bool matched = false;
+    if (!isCall) {
+        for (const Plain& p : plainStatements()) {
+            const auto m = p.re.match(text);
+            if (!m.hasMatch())
+                continue;
+            matched = true;
+            QVariant value;
+            if (m.lastCapturedIndex() >= 1) {
+                // the rest of the text must be one quoted value (and an optional ';')
+                const QString rest = m.captured(1);
+                qsizetype pos = 0;
+                if (!parseLiteral(rest, pos, &value) || value.typeId() != QMetaType::QString) {
+                    *error = QStringLiteral("Texto de comando mal formado: se esperaba un texto entre comillas.");
+                    return false;
+                }
+                while (pos < rest.size() && (rest[pos].isSpace() || rest[pos] == u';'))
+                    ++pos;
+                if (pos != rest.size()) {
+                    *error = QStringLiteral("Texto de comando mal formado después del valor.");
+                    return false;
+                }
+            }
+            const Call none;
+            bool several = false;
+            ok = c_->call(p.writes ? Access::Write : Access::Read, StatusRow::none(), &several,
+                          [&](Ctx& c) { return p.run(c, value); }, none, result, error);
+            break;
+        }
+    }
+    if (!matched) {
+        const auto call = parseCall(text, error);
+        if (!call)
+            return false;
+        QString option;
+        if (const QVariant* o = call->find(u"Opcion"))
+            option = o->toString();
+        bool known = false;
+        const Registry::Entry* e = procedures().find(call->procedure, option, &known);
+        if (!known) {
+            *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(call->procedure);
+            return false;
+        }
+        if (!e) {
+            *error = call->has(u"Opcion")
+                ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(call->procedure, option)
+                : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(call->procedure);
+            return false;
+        }
+        ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
+    }
+    if (ok)
+        prepareAnswer(*result);
+    return ok;
 }
 
 bool Database::sql(const QString& statement, Result* result, QString* error)
 {
-    Call none;
-    return d->transaction(Access::Write, [&](Ctx& c) { return c.query(statement); }, none, result, error);
+    const Call none;
+    bool several = true;
+    return c_->call(Access::Write, StatusRow::none(), &several, [&](Ctx& c) { return c.query(statement); }, none, result, error);
 }
 
-bool Database::create(const QString& path, const CreateOptions& options, QString* error)
+// ---------------------------------------------------------------- creating
+
+// A connection to a place where a new company may be made: a file that does not exist yet, or an
+// empty PostgreSQL database (made when missing and the login may).
+static std::unique_ptr<Connection> newPlace(const QString& address, const Login& login, QString* error)
 {
-    if (QFileInfo::exists(path)) {
-        *error = QStringLiteral("El archivo \"%1\" ya existe; no se sobrescribe.").arg(path);
-        return false;
+    if (!isPostgresAddress(address)) {
+        if (QFileInfo::exists(address)) {
+            *error = QStringLiteral("El archivo \"%1\" ya existe; no se sobrescribe.").arg(address);
+            return nullptr;
+        }
+        return Connection::open(QFileInfo(address).absoluteFilePath(), login, error);
     }
-    auto impl = connect(path, error);
-    if (!impl)
+    PostgresAddress a;
+    if (!parsePostgresAddress(address, &a, error))
+        return nullptr;
+    QString e;
+    auto c = Connection::open(address.trimmed(), login, &e);
+    if (!c && e.contains(QStringLiteral("no existe en el servidor"))) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+        if (!plainName.match(a.database).hasMatch()) {
+            *error = QStringLiteral("La base de datos \"%1\" no existe; créela en el servidor (su nombre no es sencillo).").arg(a.database);
+            return nullptr;
+        }
+        QString ae;
+        QString adminAddress = address.trimmed();
+        adminAddress.replace(QRegularExpression(QStringLiteral("/") + QRegularExpression::escape(a.database) + QStringLiteral("(\\?|$)")),
+                             QStringLiteral("/postgres\\1"));
+        auto maint = Connection::open(adminAddress, login, &ae);
+        if (!maint) {
+            *error = e;
+            return nullptr;
+        }
+        QSqlQuery q(maint->db());
+        q.exec(QStringLiteral("SET default_transaction_read_only = off"));
+        if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(a.database))) {
+            *error = QStringLiteral("La base de datos \"%1\" no existe y no se pudo crear con el usuario de la conexión: %2")
+                         .arg(a.database, q.lastError().databaseText().simplified());
+            return nullptr;
+        }
+        maint.reset();
+        c = Connection::open(address.trimmed(), login, &e);
+    }
+    if (!c) {
+        *error = e;
+        return nullptr;
+    }
+    if (!c->isEmpty()) {
+        *error = QStringLiteral("La base de datos de %1 no está vacía; no se sobrescribe.").arg(c->shownAddress());
+        return nullptr;
+    }
+    return c;
+}
+
+static void discardPlace(const QString& address, std::unique_ptr<Connection>& c)
+{
+    c.reset();
+    if (!isPostgresAddress(address)) {
+        QFile::remove(address);
+        QFile::remove(address + QStringLiteral("-wal"));
+        QFile::remove(address + QStringLiteral("-shm"));
+    }
+}
+
+bool Database::create(const QString& address, const CreateOptions& options, QString* error, const Login& login)
+{
+    auto c = newPlace(address, login, error);
+    if (!c)
         return false;
     QString e;
-    bool ok = createSchema(impl->db, &e) && seedCompany(impl->db, options.companyName, options.adminPassword, &e)
-        && (!options.demo || seedDemo(impl->db, &e));
+    const bool ok = c->schemaChange(
+        [&](Ctx& ctx) {
+            createCurrentSchema(*c, ctx);
+            seedCompany(ctx, options.companyName, options.adminPassword);
+            if (options.demo)
+                seedDemo(ctx);
+        },
+        &e);
     if (!ok) {
-        impl.reset();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        discardPlace(address, c);
         *error = QStringLiteral("No se pudo crear la base de datos: %1").arg(e);
         return false;
     }
+    return true;
+}
+
+// ---------------------------------------------------------------- copying
+
+bool Database::copy(const QString& from, const QString& to, QString* error, QString* summary, const Login& login)
+{
+    auto source = open(from, error, login);
+    if (!source)
+        return false;
+    auto target = newPlace(to, login, error);
+    if (!target)
+        return false;
+    Connection& src = *source->c_;
+    QStringList done;
+    qint64 total = 0;
+    QString e;
+    // what is copied is one consistent state of the source
+    Result ignored;
+    bool several = true;
+    const Call none;
+    QString readError;
+    const bool ok = target->schemaChange(
+        [&](Ctx& ctx) {
+            createCurrentSchema(*target, ctx);
+            QStringList order = baselineTables();
+            for (const QString& t : src.tables())
+                if (!order.contains(t, Qt::CaseInsensitive))
+                    order << t;
+            const bool read = src.call(Access::Read, StatusRow::none(), &several,
+                [&](Ctx& in) {
+                    for (const QString& table : order) {
+                        if (table.compare(u"EsquemaVersion", Qt::CaseInsensitive) == 0 || !src.hasTable(table))
+                            continue;
+                        const Result rows = in.query(QStringLiteral("SELECT * FROM %1").arg(table));
+                        if (rows.columns.isEmpty())
+                            continue;
+                        QStringList marks;
+                        for (int i = 0; i < rows.columns.size(); ++i)
+                            marks << QStringLiteral("?");
+                        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(table, rows.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                        for (const QVariantList& row : rows.rows)
+                            ctx.exec(insert, row);
+                        done << QStringLiteral("%1 %2").arg(table).arg(rows.rows.size());
+                        total += qint64(rows.rows.size());
+                    }
+                    return Result{};
+                },
+                none, &ignored, &readError);
+            if (!read)
+                throw Failure{readError};
+        },
+        &e);
+    if (!ok) {
+        discardPlace(to, target);
+        *error = QStringLiteral("No se pudo copiar la empresa: %1").arg(e);
+        return false;
+    }
+    if (summary)
+        *summary = QStringLiteral("%1 filas en %2 tablas (%3).").arg(total).arg(done.size()).arg(done.join(QStringLiteral(", ")));
     return true;
 }
 

@@ -3,7 +3,7 @@
 // and customer receipts waiting for a deposit.
 #include "companydb/password.h"
 #include "companydb/schema.h"
-#include "companydb/seedwriter.h"
+#include "companydb/procedure.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -11,12 +11,10 @@
 
 namespace cdb {
 
-bool seedDemo(QSqlDatabase& db, QString* error)
+void seedDemo(Ctx& c)
 {
-    Writer w{db, error};
-    db.transaction();
-    const QString ts = now();
-    auto money = [](double v) { return qint64(v * 10000.0 + (v < 0 ? -0.5 : 0.5)); };
+    const QDateTime ts = Ctx::now();
+    auto money = [](double v) { return amountIn(v); };
 
     // Users: a full user, a reports-only user, an inactive one and one without this module.
     struct U { const char* id; const char* name; const char* pass; const char* active; const char* module; };
@@ -25,16 +23,16 @@ bool seedDemo(QSqlDatabase& db, QString* error)
                        {"jperez", "Juan Pérez (inactivo)", "jperez", "N", "CB"},
                        {"ventas", "Usuario de Ventas", "ventas", "S", "CV"}};
     for (const U& u : users) {
-        w.run(QStringLiteral("INSERT INTO Usuarios (IdUsuario, Nombre, Clave, Activo, ResetPassword, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, 0, 'admin', ?)"),
+        c.exec(QStringLiteral("INSERT INTO Usuarios (IdUsuario, Nombre, Clave, Activo, ResetPassword, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, 0, 'admin', ?)"),
               {QString::fromLatin1(u.id), QString::fromUtf8(u.name), hashPassword(QString::fromLatin1(u.pass)), QString::fromLatin1(u.active), ts});
-        w.run(QStringLiteral("INSERT INTO UsuariosModulos (IdUsuario, IdModulo) VALUES (?, ?)"), {QString::fromLatin1(u.id), QString::fromLatin1(u.module)});
+        c.exec(QStringLiteral("INSERT INTO UsuariosModulos (IdUsuario, IdModulo) VALUES (?, ?)"), {QString::fromLatin1(u.id), QString::fromLatin1(u.module)});
     }
-    w.run(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'demo', IdMenu FROM Menu WHERE Tipo <> 'G'"));
-    w.run(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'mlopez', IdMenu FROM Menu WHERE IdPadre = 'BR' OR IdMenu IN ('ZZZ', 'BC02')"));
-    w.run(QStringLiteral("INSERT INTO MenuFavoritos (IdFavorito, IdUsuario, IdTabla) SELECT 1001, 'demo', IdTabla FROM Menu WHERE IdMenu = 'BM04'"));
-    w.run(QStringLiteral("INSERT INTO MenuFavoritos (IdFavorito, IdUsuario, IdTabla) SELECT 1002, 'demo', IdTabla FROM Menu WHERE IdMenu = 'BR00'"));
-    w.run(QStringLiteral("UPDATE Correlativos SET Ultimo = 1002 WHERE Tabla = 'MenuFavoritos'"));
-    w.run(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('LUGAR', 'Guatemala')"));
+    c.exec(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'demo', IdMenu FROM Menu WHERE Tipo <> 'G'"));
+    c.exec(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'mlopez', IdMenu FROM Menu WHERE IdPadre = 'BR' OR IdMenu IN ('ZZZ', 'BC02')"));
+    c.exec(QStringLiteral("INSERT INTO MenuFavoritos (IdFavorito, IdUsuario, IdTabla) SELECT 1001, 'demo', IdTabla FROM Menu WHERE IdMenu = 'BM04'"));
+    c.exec(QStringLiteral("INSERT INTO MenuFavoritos (IdFavorito, IdUsuario, IdTabla) SELECT 1002, 'demo', IdTabla FROM Menu WHERE IdMenu = 'BR00'"));
+    c.exec(QStringLiteral("UPDATE Correlativos SET Ultimo = 1002 WHERE Tabla = 'MenuFavoritos'"));
+    c.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('LUGAR', 'Guatemala')"));
 
     // Chart of accounts, in the format #-#-##-###.
     struct A { const char* id; const char* name; char kind; const char* s; const char* c; const char* x; };
@@ -73,22 +71,22 @@ bool seedDemo(QSqlDatabase& db, QString* error)
         {"5101004", "Papelería y Útiles", 'D', "S", "S", "S"},
     };
     for (const A& a : accounts)
-        w.run(QStringLiteral("INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion) VALUES (?, ?, ?, ?, ?, ?)"),
+        c.exec(QStringLiteral("INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion) VALUES (?, ?, ?, ?, ?, ?)"),
               {QString::fromLatin1(a.id), QString::fromUtf8(a.name), QString(QChar::fromLatin1(a.kind)), QString::fromLatin1(a.s),
                QString::fromLatin1(a.c), QString::fromLatin1(a.x)});
 
     // Branches, cost centres, sections.
-    w.run(QStringLiteral("INSERT INTO ContaSucursales (IdSucursal, Sucursal) VALUES ('01', 'Oficinas Centrales'), ('02', 'Sucursal Quetzaltenango'), ('03', 'Sucursal Puerto Barrios')"));
-    w.run(QStringLiteral("INSERT INTO ContaCentrosCosto (IdSucursal, IdCentroCosto, CentroCosto) VALUES "
+    c.exec(QStringLiteral("INSERT INTO ContaSucursales (IdSucursal, Sucursal) VALUES ('01', 'Oficinas Centrales'), ('02', 'Sucursal Quetzaltenango'), ('03', 'Sucursal Puerto Barrios')"));
+    c.exec(QStringLiteral("INSERT INTO ContaCentrosCosto (IdSucursal, IdCentroCosto, CentroCosto) VALUES "
                          "('01', '100', 'Administración'), ('01', '200', 'Ventas'), ('01', '300', 'Bodega'), "
                          "('02', '100', 'Administración'), ('02', '200', 'Ventas'), ('03', '200', 'Ventas'), ('03', '300', 'Bodega')"));
-    w.run(QStringLiteral("INSERT INTO ContaSecciones (IdSucursal, IdCentroCosto, IdSeccion, Seccion) VALUES "
+    c.exec(QStringLiteral("INSERT INTO ContaSecciones (IdSucursal, IdCentroCosto, IdSeccion, Seccion) VALUES "
                          "('01', '100', 'A1', 'Contabilidad'), ('01', '100', 'A2', 'Tesorería'), ('01', '200', 'V1', 'Mayoreo'), "
                          "('01', '200', 'V2', 'Detalle'), ('01', '300', 'B1', 'Recepción'), ('02', '100', 'A1', 'Contabilidad'), "
                          "('02', '200', 'V1', 'Mayoreo'), ('03', '200', 'V1', 'Mayoreo'), ('03', '300', 'B1', 'Recepción')"));
 
     // Banks and accounts.
-    w.run(QStringLiteral("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES "
+    c.exec(QStringLiteral("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES "
                          "('BIN', 'Banco Industrial del Norte', 'admin', ?), ('BPA', 'Banco del Pacífico', 'admin', ?), "
                          "('BDR', 'Banco de Desarrollo Rural', 'admin', ?), ('BCI', 'Banco de Crédito Internacional', 'admin', ?)"),
           {ts, ts, ts, ts});
@@ -100,47 +98,47 @@ bool seedDemo(QSqlDatabase& db, QString* error)
         {4, "BDR", "3-445-00987-0", "Cuenta de Ahorro", "GTQ", "1101005", "Licda. Ana Castillo", 0},
         {5, "BPA", "300-008811-9", "Cuenta Monetaria Dólares", "USD", "1101006", "Licda. Ana Castillo", 3.5},
     };
-    for (const C& c : cuentas)
-        w.run(QStringLiteral("INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta, Enc_Transferencias, Comision_Transf, "
+    for (const C& a : cuentas)
+        c.exec(QStringLiteral("INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta, Enc_Transferencias, Comision_Transf, "
                              "IdCuentaCHR, CobroCHR, CuentaSAP, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1102002', ?, '', 'admin', ?)"),
-              {c.id, QString::fromLatin1(c.bank), QString::fromLatin1(c.number), QString::fromUtf8(c.name), QString::fromLatin1(c.cur),
-               QString::fromLatin1(c.ledger), QString::fromUtf8(c.who), money(c.fee), money(50), ts});
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosCuentas', 5)"));
+              {a.id, QString::fromLatin1(a.bank), QString::fromLatin1(a.number), QString::fromUtf8(a.name), QString::fromLatin1(a.cur),
+               QString::fromLatin1(a.ledger), QString::fromUtf8(a.who), money(a.fee), money(50), ts});
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosCuentas', 5)"));
 
     // Check print formats 1 to 6 (the fixed layouts) with their item rows.
     const char* formats[] = {"Cheque Banco Industrial del Norte", "Cheque Banco del Pacífico", "Cheque Banco de Desarrollo Rural",
                              "Cheque Banco de Crédito Internacional", "Cheque Voucher Carta", "Cheque Continuo Genérico"};
     const double lengths[] = {3.5, 3.5, 3.0, 3.5, 11.0, 3.66};
     for (int f = 0; f < 6; ++f) {
-        w.run(QStringLiteral("INSERT INTO BancosFormatos (IdFormato, Descripcion, Largo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, 'admin', ?)"),
+        c.exec(QStringLiteral("INSERT INTO BancosFormatos (IdFormato, Descripcion, Largo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, 'admin', ?)"),
               {f + 1, QString::fromUtf8(formats[f]), lengths[f], ts});
         const double xy[6][3] = {{1.0, 1.0, 10}, {6.2, 1.0, 10}, {1.0, 1.9, 9}, {1.0, 1.5, 10}, {2.0, 0.3, 8}, {6.2, 0.3, 10}};
         for (int p = 0; p < 6; ++p)
-            w.run(QStringLiteral("INSERT INTO BancosFormatosDet (IdFormato, IdParametro, X, Y, F) VALUES (?, ?, ?, ?, ?)"),
+            c.exec(QStringLiteral("INSERT INTO BancosFormatosDet (IdFormato, IdParametro, X, Y, F) VALUES (?, ?, ?, ?, ?)"),
                   {f + 1, p + 1, xy[p][0], xy[p][1], xy[p][2]});
     }
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosFormatos', 6)"));
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosFormatos', 6)"));
 
     // Check-number ranges.
-    w.run(QStringLiteral("INSERT INTO BancosCorrelativos (IdTabla, IdBancoCuenta, Descripcion, Inicial, Final, Actual, IdFormato, Estado, IdUsuarioCrea, FechaCrea) VALUES "
+    c.exec(QStringLiteral("INSERT INTO BancosCorrelativos (IdTabla, IdBancoCuenta, Descripcion, Inicial, Final, Actual, IdFormato, Estado, IdUsuarioCrea, FechaCrea) VALUES "
                          "(1, 1, 'Chequera Q 2026', 1001, 2000, 1001, 1, 'A', 'admin', ?), "
                          "(2, 2, 'Chequera US$ 2026', 501, 1000, 501, 1, 'A', 'admin', ?), "
                          "(3, 3, 'Chequera Operaciones', 20001, 21000, 20001, 2, 'A', 'admin', ?), "
                          "(4, 1, 'Chequera Q 2025 (agotada)', 1, 1000, 1000, 1, 'I', 'admin', ?)"),
           {ts, ts, ts, ts});
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosCorrelativos', 4)"));
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosCorrelativos', 4)"));
 
     // Transaction types, all open to the demo user.
     struct T { int id; const char* code; const char* name; const char* kind; };
     const T types[] = {{1, "DEP", "Depósito", "C"}, {2, "CHQ", "Cheque", "D"}, {3, "NC", "Nota de Crédito", "C"},
                        {4, "ND", "Nota de Débito", "D"}, {5, "INT", "Intereses Ganados", "C"}, {6, "COM", "Comisiones Bancarias", "D"}};
     for (const T& t : types) {
-        w.run(QStringLiteral("INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, 'admin', ?)"),
+        c.exec(QStringLiteral("INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, 'admin', ?)"),
               {t.id, QString::fromLatin1(t.code), QString::fromUtf8(t.name), QString::fromLatin1(t.kind), ts});
-        w.run(QStringLiteral("INSERT INTO BancosTransaccionesUsuarios (IdTipoTransaccion, IdUsuario) VALUES (?, 'demo'), (?, 'admin')"), {t.id, t.id});
+        c.exec(QStringLiteral("INSERT INTO BancosTransaccionesUsuarios (IdTipoTransaccion, IdUsuario) VALUES (?, 'demo'), (?, 'admin')"), {t.id, t.id});
     }
-    w.run(QStringLiteral("INSERT INTO BancosTransaccionesUsuarios (IdTipoTransaccion, IdUsuario) VALUES (1, 'mlopez')"));
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosTransacciones', 6)"));
+    c.exec(QStringLiteral("INSERT INTO BancosTransaccionesUsuarios (IdTipoTransaccion, IdUsuario) VALUES (1, 'mlopez')"));
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosTransacciones', 6)"));
 
     // Exchange rates of the last 120 days.
     QRandomGenerator rng(20250320);
@@ -151,12 +149,12 @@ bool seedDemo(QSqlDatabase& db, QString* error)
         const QDate day = today.addDays(-d);
         usd += (rng.bounded(200) - 100) / 100000.0;
         eur += (rng.bounded(200) - 100) / 50000.0;
-        w.run(QStringLiteral("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Fecha, Estado) VALUES (?, 'USD', ?, ?, 'admin', ?, 'Activa')"),
+        c.exec(QStringLiteral("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Fecha, Estado) VALUES (?, 'USD', ?, ?, 'admin', ?, 'Activa')"),
               {++rateId, day.toString(Qt::ISODate), std::round(usd * 1e5) / 1e5, day.startOfDay().addSecs(8 * 3600).toString(Qt::ISODate)});
-        w.run(QStringLiteral("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Fecha, Estado) VALUES (?, 'EUR', ?, ?, 'admin', ?, 'Activa')"),
+        c.exec(QStringLiteral("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Fecha, Estado) VALUES (?, 'EUR', ?, ?, 'admin', ?, 'Activa')"),
               {++rateId, day.toString(Qt::ISODate), std::round(eur * 1e5) / 1e5, day.startOfDay().addSecs(8 * 3600).toString(Qt::ISODate)});
     }
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosTasas', ?)"), {rateId});
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosTasas', ?)"), {rateId});
 
     // Movements of the last four months with balanced journal lines.
     const char* payees[] = {"Distribuidora El Sol, S.A.", "Servicios Técnicos Maya", "Papelería La Estrella", "Transportes Rápidos del Sur",
@@ -209,7 +207,7 @@ bool seedDemo(QSqlDatabase& db, QString* error)
                                   : type == 5 ? QStringLiteral("Intereses del mes")
                                               : QStringLiteral("Comisión por manejo de cuenta");
             const double rate = usdAcc ? 7.7 : 1.0;
-            w.run(QStringLiteral("INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Tasa, TasaConta, "
+            c.exec(QStringLiteral("INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Tasa, TasaConta, "
                                  "vEfectivo, vChequePropio, Valor, Total, Observaciones, NombreChequeCuenta, Estado, TipoConcilia, IdCorrelativo, "
                                  "Conciliado, IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica) "
                                  "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, ?, ?, ?, 1, ?, ?, 'demo', ?, 'demo', ?)"),
@@ -222,41 +220,36 @@ bool seedDemo(QSqlDatabase& db, QString* error)
                                                          : QString::fromLatin1(expenseAccounts[rng.bounded(4)]);
             const bool needsBranch = other != u"4101002" && other != u"1102003";
             const bool needsCentre = other.startsWith(u"5");
-            w.run(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES (?, ?, ?, '', '', '', ?, ?)"),
+            c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES (?, ?, ?, '', '', '', ?, ?)"),
                   {++lineId, movId, QString::fromLatin1(ledger), credit ? money(amount) : 0, credit ? 0 : money(amount)});
-            w.run(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {++lineId, movId, other, needsBranch ? QStringLiteral("01") : QString(), needsCentre ? QStringLiteral("100") : QString(),
                    other == u"5101002" || other == u"5101004" ? QStringLiteral("A1") : QString(), credit ? 0 : money(amount), credit ? money(amount) : 0});
             if (type == 2 && account <= 3)
-                w.run(QStringLiteral("INSERT INTO BancosCorrelativosUsados (IdCorrelativo, Numero) VALUES (?, ?)"), {account, number.toLongLong()});
+                c.exec(QStringLiteral("INSERT INTO BancosCorrelativosUsados (IdCorrelativo, Numero) VALUES (?, ?)"), {account, number.toLongLong()});
         }
     }
     for (int r = 1; r <= 3; ++r)
-        w.run(QStringLiteral("UPDATE BancosCorrelativos SET Actual = ? WHERE IdTabla = ?"), {nextCheck[r], r});
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosMovimientos', ?), ('BancosMovimientosDiario', ?)"), {movId, lineId});
+        c.exec(QStringLiteral("UPDATE BancosCorrelativos SET Actual = ? WHERE IdTabla = ?"), {nextCheck[r], r});
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosMovimientos', ?), ('BancosMovimientosDiario', ?)"), {movId, lineId});
 
     // Closed reconciliations for the months fully reconciled, the current one open.
     int conc = 0;
     for (int account = 1; account <= 5; ++account) {
         for (int m = 3; m >= 1; --m) {
             const QDate first = QDate(today.year(), today.month(), 1).addMonths(-m);
-            w.run(QStringLiteral("INSERT INTO BancosConciliaciones (IdConciliacion, IdBancoCuenta, Periodo, SaldoInicial, Estado, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, 0, ?, 'demo', ?)"),
+            c.exec(QStringLiteral("INSERT INTO BancosConciliaciones (IdConciliacion, IdBancoCuenta, Periodo, SaldoInicial, Estado, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, 0, ?, 'demo', ?)"),
                   {++conc, account, first.toString(QStringLiteral("MM-yyyy")), m >= 2 ? QStringLiteral("C") : QStringLiteral("A"), ts});
         }
     }
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosConciliaciones', ?)"), {conc});
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosConciliaciones', ?)"), {conc});
 
     // Customer receipts waiting for a deposit.
     for (int i = 1; i <= 12; ++i)
-        w.run(QStringLiteral("INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, Estado) VALUES (?, ?, ?, ?, 'GTQ', ?, 'P')"),
+        c.exec(QStringLiteral("INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, Estado) VALUES (?, ?, ?, ?, 'GTQ', ?, 'P')"),
               {i, QStringLiteral("R-%1").arg(5000 + i), QString::fromUtf8(payees[i % 7]), today.addDays(-i).toString(Qt::ISODate), money(500 + i * 137.25)});
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('CobrosRecibos', 12)"));
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('CobrosRecibos', 12)"));
 
-    if (!w.ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
 }
 
 } // namespace cdb

@@ -1,6 +1,17 @@
 #include "companydb/parser.h"
 
+#include <charconv>
+#include <qnumeric.h>
+
 namespace cdb {
+
+QString Call::literal(QStringView name) const
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (params[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i < literals.size() ? literals[i] : QString();
+    return QString();
+}
 
 const QVariant* Call::find(QStringView name) const
 {
@@ -21,7 +32,7 @@ static bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value)
+bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value, QString* numberText)
 {
     skipBlanks(t, pos);
     if (pos >= t.size())
@@ -87,6 +98,8 @@ bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value)
     if (q < t.size() && isNameChar(t[q]))
         return false; // "12abc" is no number
     const QString num = t.mid(p, q - p);
+    if (numberText)
+        *numberText = num;
     bool ok = false;
     if (fracDigits == 0 && !num.contains(u'e', Qt::CaseInsensitive)) {
         const qlonglong v = num.toLongLong(&ok);
@@ -96,9 +109,19 @@ bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value)
             return true;
         }
     }
-    const double d = num.toDouble(&ok);
-    if (!ok)
+    // the syntax is a number's: beyond a double's range it reads as an infinity, and the
+    // parameter readers refuse it with the field's name
+    const QByteArray latin = num.toLatin1();
+    const char* begin = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+    double d = 0;
+    const auto [end, ec] = std::from_chars(begin, latin.constData() + latin.size(), d);
+    if (ec == std::errc::result_out_of_range) {
+        const qsizetype e = num.indexOf(u'e', 0, Qt::CaseInsensitive);
+        const bool tiny = e >= 0 && e + 1 < num.size() && num[e + 1] == u'-';
+        d = tiny ? 0.0 : (num.startsWith(u'-') ? -qInf() : qInf());
+    } else if (ec != std::errc() || end != latin.constData() + latin.size()) {
         return false;
+    }
     *value = d;
     pos = q;
     return true;
@@ -155,11 +178,13 @@ std::optional<Call> parseCall(const QString& t, QString* error)
             return fail(QStringLiteral("Texto de comando mal formado: falta \"=\" después de @%1.").arg(name));
         ++pos;
         QVariant v;
-        if (!parseLiteral(t, pos, &v))
+        QString literal;
+        if (!parseLiteral(t, pos, &v, &literal))
             return fail(QStringLiteral("Valor no válido para el parámetro @%1.").arg(name));
         if (call.has(name))
             return fail(QStringLiteral("El parámetro @%1 aparece dos veces.").arg(name));
         call.params.append({name, v});
+        call.literals.append(literal);
         skipBlanks(t, pos);
         if (pos < t.size() && t[pos] == u';') { // a closing semicolon ends the text
             ++pos;

@@ -1,75 +1,112 @@
 #pragma once
-// What a stored procedure of the company database sees: its call, the
-// database, and small helpers to read parameters and run cached statements.
+// What a stored procedure of the company database sees: its call, the database, and helpers to
+// read parameters, run statements and refuse. See companydb/README.md for how to write one.
+#include "companydb/dialect.h"
 #include "companydb/parser.h"
 #include "companydb/result.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDatabase>
 #include <functional>
 #include <memory>
-#include <stdexcept>
-
-class QSqlQuery;
 
 namespace cdb {
 
-// Raised inside a procedure: the call fails with this text and its transaction is undone.
+// A fault: the call fails with this text (the client shows it in the "Error" box) and everything
+// it wrote is undone. For what cannot happen in a sound call: a missing parameter, a text where a
+// number belongs, a broken database.
 struct Failure {
     QString message;
 };
 
-class StatementCache;
+// A refusal: everything the call wrote is undone and the client receives the procedure's status
+// row with this text in `Error` (the procedure's other columns null). A procedure that answers no
+// status row fails the call with the text instead. Raise it through Ctx::refuse.
+struct Refusal {
+    QString message;
+};
+
+enum class Access { Read, Write };
+
+class Connection;
+
+// The limits of the parameter readers.
+constexpr double kRateMax = 9999999.99999999;   // rates: eight decimals in 15 significant digits
+constexpr double kNumberMax = 1e15;             // other numbers (measures, factors)
 
 class Ctx {
 public:
-    Ctx(QSqlDatabase db, StatementCache& cache, const Call& call)
-        : call_(call), db_(std::move(db)), cache_(cache) {}
+    Ctx(Connection& connection, const Call& call, Access access);
 
     const Call& call() const { return call_; }
+    const Dialect& sql() const;
+    Backend backend() const { return sql().backend(); }
 
-    // Parameters. A missing required parameter is a failure with a clear text.
+    // --- parameters ---------------------------------------------------------------------------
+    // A missing required parameter, or a text where a number belongs, fails the call with a clear
+    // text. A number that is not finite or lies beyond what its kind holds is refused naming the
+    // field (a status row where the procedure answers one).
     bool has(QStringView name) const { return call_.has(name); }
     QString text(QStringView name) const;                      // required; null reads ""
     QString text(QStringView name, const QString& def) const;  // optional
-    double number(QStringView name) const;                     // required; text must read as a number
+    double number(QStringView name) const;                     // finite, within ±kNumberMax
     double number(QStringView name, double def) const;
-    qint64 integer(QStringView name) const;
+    qint64 integer(QStringView name) const;                    // whole number (rounded) within 64 bits
     qint64 integer(QStringView name, qint64 def) const;
-    qint64 money(QStringView name) const { return toMoney(number(name)); }
-    qint64 money(QStringView name, double def) const { return toMoney(number(name, def)); }
+    qint64 money(QStringView name) const;                      // exact whole ten-thousandths within the money type
+    qint64 money(QStringView name, qint64 defTenThousandths) const;
+    double rate(QStringView name) const;                       // finite, within ±kRateMax
+    double rate(QStringView name, double def) const;
     QDate date(QStringView name) const;                        // 'yyyy-MM-dd' (a time part is allowed)
+    QDate date(QStringView name, const QDate& def) const;
 
-    // Statements, prepared once per database and reused. '?' placeholders, values bound in order.
+    // --- refusing -----------------------------------------------------------------------------
+    // Undoes everything this call wrote and answers the status row with `message`. Returning a
+    // status row whose `Error` is not empty from a writing call does the same.
+    [[noreturn]] void refuse(const QString& message) const { throw Refusal{message}; }
+
+    // --- statements ---------------------------------------------------------------------------
+    // Prepared once per connection and reused. '?' placeholders, values bound in order. QDate and
+    // QDateTime bind as dates on both back-ends; amounts bind as whole ten-thousandths (qint64).
+    // Columns come back typed by the schema (see ColumnType); name computed columns with AS.
     Result query(const QString& sql, const QVariantList& binds = {});
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     int exec(const QString& sql, const QVariantList& binds = {});
     qint64 nextId(const QString& table); // never repeats; taken inside the call's transaction
 
-    static qint64 toMoney(double v) { return qint64(v * 10000.0 + (v < 0 ? -0.5 : 0.5)); }
-    static QString now() { return QDateTime::currentDateTime().toString(Qt::ISODate); }
-    static QString sqlDate(const QDate& d) { return d.toString(Qt::ISODate); }
+    // The current date and time, to the second.
+    static QDateTime now();
 
 private:
-    QSqlQuery& prepared(const QString& sql, const QVariantList& binds);
+    friend class Connection;
+    Connection& conn_;
     const Call& call_;
-    QSqlDatabase db_;
-    StatementCache& cache_;
+    Access access_;
 };
 
 using Handler = std::function<Result(Ctx&)>;
 
-enum class Access { Read, Write };
+// How a procedure answers a refusal: the columns of its status row (the text goes into `Error`),
+// or none, when a refusal fails the call.
+struct StatusRow {
+    QStringList columns;
+    static StatusRow error() { return {{QStringLiteral("Error")}}; }
+    static StatusRow none() { return {}; }
+};
 
 // Procedures by name (without regard to case) and option code.
 class Registry {
 public:
+    // A writing procedure answers a status row with `Error` unless told otherwise; a reading one none.
     void add(const QString& procedure, const QString& option, Access access, Handler h);
+    void add(const QString& procedure, const QString& option, Access access, Handler h, StatusRow status);
     // A procedure that has no @Opcion: registered with an empty option.
     struct Entry {
         Access access;
         Handler handler;
+        StatusRow status;
+        mutable bool severalStatements = false; // learnt: a reading call that needs its own transaction
     };
     const Entry* find(const QString& procedure, const QString& option, bool* procedureKnown) const;
     bool takesOption(const QString& procedure) const;
@@ -77,6 +114,9 @@ public:
 private:
     QHash<QString, QHash<QString, Entry>> procs_;
 };
+
+// The registry of every procedure; tests may add their own before the first call.
+Registry& procedures();
 
 // The families of procedures; each lives in companydb/procs/<family>.cpp.
 void registerUsuarios(Registry&);

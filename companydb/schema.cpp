@@ -1,10 +1,12 @@
 #include "companydb/schema.h"
 #include "companydb/password.h"
-#include "companydb/seedwriter.h"
+#include "companydb/procedure.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -14,31 +16,54 @@ static void initSchemaResource() { Q_INIT_RESOURCE(companydb); }
 
 namespace cdb {
 
-bool createSchema(QSqlDatabase& db, QString* error)
+const QStringList& baselineStatements()
 {
-    initSchemaResource();
-    QFile f(QStringLiteral(":/companydb/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no se encuentra el esquema");
-        return false;
-    }
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QString t = line.trimmed();
-        if (!t.startsWith(QStringLiteral("--")))
-            lines << line;
-    }
-    Writer w{db, error};
-    db.transaction();
-    for (const QString& stmt : lines.join(u'\n').split(u';')) {
-        if (!stmt.trimmed().isEmpty())
-            w.run(stmt);
-    }
-    if (!w.ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    static const QStringList list = [] {
+        initSchemaResource();
+        QFile f(QStringLiteral(":/companydb/schema.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("the schema of the company database is missing from the program");
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                lines << line;
+        }
+        QStringList out;
+        for (const QString& stmt : lines.join(u'\n').split(u';'))
+            if (!stmt.trimmed().isEmpty())
+                out << stmt.trimmed();
+        return out;
+    }();
+    return list;
+}
+
+const QStringList& schemaIdentifiers()
+{
+    static const QStringList words = [] {
+        QStringList w;
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z_][A-Za-z0-9_]*\\b"));
+        QSet<QString> seen;
+        for (const QString& s : baselineStatements())
+            for (auto it = word.globalMatch(s); it.hasNext();) {
+                const QString t = it.next().captured(0);
+                if (!seen.contains(t.toLower())) {
+                    seen.insert(t.toLower());
+                    w << t;
+                }
+            }
+        return w;
+    }();
+    return words;
+}
+
+QStringList baselineTables()
+{
+    static const QRegularExpression table(QStringLiteral("^CREATE\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& s : baselineStatements())
+        if (const auto m = table.match(s); m.hasMatch())
+            out << m.captured(1);
+    return out;
 }
 
 struct MenuItem {
@@ -81,41 +106,34 @@ int logoForCompany(const QString& companyName)
     return initial >= u'A' && initial <= u'Z' ? initial.unicode() - u'A' + 1 : 1;
 }
 
-bool seedCompany(QSqlDatabase& db, const QString& companyName, const QString& adminPassword, QString* error)
+void seedCompany(Ctx& c, const QString& companyName, const QString& adminPassword)
 {
-    Writer w{db, error};
-    db.transaction();
-    w.run(QStringLiteral("INSERT INTO SYSDATA (NOMCORP, MONEDA_VENTA, LOGO_INDEX, LOGO, ContaFormatoCuentas, CBVER, DIRECCION, NIT) "
-                         "VALUES (?, 'GTQ', ?, NULL, '#-#-##-###', '1.0.1.315', NULL, NULL)"),
-          {companyName, logoForCompany(companyName)});
-    w.run(QStringLiteral("INSERT INTO Modulos (IdModulo, Nombre) VALUES ('CB', 'Caldora Bancos')"));
-    w.run(QStringLiteral("INSERT INTO Modulos (IdModulo, Nombre) VALUES ('CV', 'Caldora Ventas')"));
+    c.exec(QStringLiteral("INSERT INTO SYSDATA (NOMCORP, MONEDA_VENTA, LOGO_INDEX, LOGO, ContaFormatoCuentas, CBVER, DIRECCION, NIT) "
+                         "VALUES (?, 'GTQ', ?, NULL, '#-#-##-###', ?, NULL, NULL)"),
+          {companyName, logoForCompany(companyName), QStringLiteral(CALDORA_VERSION)});
+    c.exec(QStringLiteral("INSERT INTO Modulos (IdModulo, Nombre) VALUES ('CB', 'Caldora Bancos')"));
+    c.exec(QStringLiteral("INSERT INTO Modulos (IdModulo, Nombre) VALUES ('CV', 'Caldora Ventas')"));
     int id = 0, order = 0;
     for (const MenuItem& m : kMenu) {
-        w.run(QStringLiteral("INSERT INTO Menu (IdTabla, IdModulo, IdMenu, IdPadre, Nombre, Tipo, Orden) VALUES (?, 'CB', ?, ?, ?, ?, ?)"),
+        c.exec(QStringLiteral("INSERT INTO Menu (IdTabla, IdModulo, IdMenu, IdPadre, Nombre, Tipo, Orden) VALUES (?, 'CB', ?, ?, ?, ?, ?)"),
               {++id, QString::fromLatin1(m.id), m.parent ? QVariant(QString::fromLatin1(m.parent)) : QVariant(),
                QString::fromUtf8(m.name), QString(QChar::fromLatin1(m.kind)), ++order});
     }
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('Menu', ?)"), {id});
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('Menu', ?)"), {id});
     // favourites are numbered far from the options, so that a favourite's key is never an option's
-    w.run(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('MenuFavoritos', 1000)"));
-    w.run(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('GTQ', 'Quetzales', 'Q', 'QUETZALES')"));
-    w.run(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('USD', 'Dólares de EE.UU.', '$', 'DOLARES')"));
-    w.run(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('EUR', 'Euros', 'EUR', 'EUROS')"));
-    w.run(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('SAP', 'N')"));
+    c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('MenuFavoritos', 1000)"));
+    c.exec(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('GTQ', 'Quetzales', 'Q', 'QUETZALES')"));
+    c.exec(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('USD', 'Dólares de EE.UU.', '$', 'DOLARES')"));
+    c.exec(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('EUR', 'Euros', 'EUR', 'EUROS')"));
+    c.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('SAP', 'N')"));
     const char* items[] = {"Lugar y Fecha", "Monto en Números", "Monto en Letras", "A Nombre de", "No Negociable", "Número de Cheque"};
     for (int i = 0; i < 6; ++i)
-        w.run(QStringLiteral("INSERT INTO BancosFormatosParametros (IdParametro, Detalle) VALUES (?, ?)"), {i + 1, QString::fromUtf8(items[i])});
-    w.run(QStringLiteral("INSERT INTO Usuarios (IdUsuario, Nombre, Clave, Activo, ResetPassword, IdUsuarioCrea, FechaCrea) "
+        c.exec(QStringLiteral("INSERT INTO BancosFormatosParametros (IdParametro, Detalle) VALUES (?, ?)"), {i + 1, QString::fromUtf8(items[i])});
+    c.exec(QStringLiteral("INSERT INTO Usuarios (IdUsuario, Nombre, Clave, Activo, ResetPassword, IdUsuarioCrea, FechaCrea) "
                          "VALUES ('admin', 'Administrador del Sistema', ?, 'S', 0, 'admin', ?)"),
-          {hashPassword(adminPassword), now()});
-    w.run(QStringLiteral("INSERT INTO UsuariosModulos (IdUsuario, IdModulo) VALUES ('admin', 'CB')"));
-    w.run(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'admin', IdMenu FROM Menu WHERE Tipo <> 'G'"));
-    if (!w.ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+          {hashPassword(adminPassword), Ctx::now()});
+    c.exec(QStringLiteral("INSERT INTO UsuariosModulos (IdUsuario, IdModulo) VALUES ('admin', 'CB')"));
+    c.exec(QStringLiteral("INSERT INTO MenuPermisos (IdUsuario, IdMenu) SELECT 'admin', IdMenu FROM Menu WHERE Tipo <> 'G'"));
 }
 
 } // namespace cdb

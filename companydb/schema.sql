@@ -1,6 +1,18 @@
--- Company database of the bank-accounts module.
--- Amounts are whole ten-thousandths (BIGINT); rates are doubles; dates and
--- times are ISO text ('yyyy-MM-dd', 'yyyy-MM-ddTHH:mm:ss').
+-- Company database of the bank-accounts module: version 1 of its schema.
+-- This file is never edited: a change of the schema is a new step in upgrade.cpp, which brings
+-- older companies and new ones alike to the current version.
+--
+-- Type names (each back-end reads them in its own words, see dialect.h):
+--   AMOUNT      money in whole ten-thousandths (answered as amounts)
+--   DATE        a day; DATETIME a day and a time to the second (ISO text on the embedded file)
+--   DOUBLE PRECISION  rates with eight decimals, measures
+--   INTEGER, BIGINT   whole numbers (64-bit); VARCHAR(n), CHAR(1) texts; BLOB bytes
+
+-- The schema's version: one row.
+CREATE TABLE EsquemaVersion (
+    Version  INTEGER NOT NULL,
+    Fecha    DATETIME
+);
 
 CREATE TABLE SYSDATA (
     NOMCORP              VARCHAR(150) NOT NULL,
@@ -25,9 +37,9 @@ CREATE TABLE Usuarios (
     Clave              VARCHAR(200) NOT NULL,
     Activo             CHAR(1) NOT NULL DEFAULT 'S',
     ResetPassword      INTEGER NOT NULL DEFAULT 0,
-    LastLogin          VARCHAR(25),
+    LastLogin          DATETIME,
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25)
+    FechaCrea          DATETIME
 );
 
 CREATE TABLE Modulos (
@@ -85,9 +97,9 @@ CREATE TABLE Bancos (
     IdBanco            VARCHAR(3) PRIMARY KEY,
     Banco              VARCHAR(50) NOT NULL,
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25),
+    FechaCrea          DATETIME,
     IdUsuarioModifica  VARCHAR(20),
-    FechaModifica      VARCHAR(25)
+    FechaModifica      DATETIME
 );
 
 -- Chart of accounts. TipoCuenta 'D' detail (postable), 'G' group.
@@ -131,15 +143,15 @@ CREATE TABLE BancosCuentas (
     IdMoneda            VARCHAR(5) NOT NULL REFERENCES Monedas(IdMoneda),
     IdCuenta            VARCHAR(30),
     Enc_Transferencias  VARCHAR(50),
-    Comision_Transf     BIGINT NOT NULL DEFAULT 0,
+    Comision_Transf     AMOUNT NOT NULL DEFAULT 0,
     IdCuentaCHR         VARCHAR(30),
-    CobroCHR            BIGINT NOT NULL DEFAULT 0,
+    CobroCHR            AMOUNT NOT NULL DEFAULT 0,
     CuentaSAP           VARCHAR(15),
     Activa              CHAR(1) NOT NULL DEFAULT 'S',
     IdUsuarioCrea       VARCHAR(20),
-    FechaCrea           VARCHAR(25),
+    FechaCrea           DATETIME,
     IdUsuarioModifica   VARCHAR(20),
-    FechaModifica       VARCHAR(25),
+    FechaModifica       DATETIME,
     UNIQUE (IdBanco, Cuenta)
 );
 
@@ -148,9 +160,9 @@ CREATE TABLE BancosFormatos (
     Descripcion        VARCHAR(50) NOT NULL,
     Largo              DOUBLE PRECISION NOT NULL,
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25),
+    FechaCrea          DATETIME,
     IdUsuarioModifica  VARCHAR(20),
-    FechaModifica      VARCHAR(25)
+    FechaModifica      DATETIME
 );
 
 -- The items a check print format places, and where each format places them.
@@ -180,9 +192,9 @@ CREATE TABLE BancosCorrelativos (
     Estado             CHAR(1) NOT NULL DEFAULT 'I',
     UltimoEntregado    BIGINT,
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25),
+    FechaCrea          DATETIME,
     IdUsuarioModifica  VARCHAR(20),
-    FechaModifica      VARCHAR(25)
+    FechaModifica      DATETIME
 );
 
 -- Numbers handed back unused; they are handed out again first.
@@ -206,9 +218,9 @@ CREATE TABLE BancosTransacciones (
     Descripcion        VARCHAR(100) NOT NULL,
     Tipo               CHAR(1) NOT NULL,
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25),
+    FechaCrea          DATETIME,
     IdUsuarioModifica  VARCHAR(20),
-    FechaModifica      VARCHAR(25)
+    FechaModifica      DATETIME
 );
 
 CREATE TABLE BancosTransaccionesUsuarios (
@@ -221,10 +233,10 @@ CREATE TABLE BancosTransaccionesUsuarios (
 CREATE TABLE BancosTasas (
     IdTabla           INTEGER PRIMARY KEY,
     IdMoneda          VARCHAR(5) NOT NULL REFERENCES Monedas(IdMoneda),
-    FechaOperaciones  VARCHAR(10) NOT NULL,
+    FechaOperaciones  DATE NOT NULL,
     Tasa              DOUBLE PRECISION NOT NULL,
     IdUsuario         VARCHAR(20),
-    Fecha             VARCHAR(25),
+    Fecha             DATETIME,
     Estado            VARCHAR(10) NOT NULL DEFAULT 'Activa',
     UNIQUE (IdMoneda, FechaOperaciones)
 );
@@ -235,16 +247,16 @@ CREATE TABLE BancosMovimientos (
     IdTipoTransaccion   INTEGER NOT NULL REFERENCES BancosTransacciones(IdTipoTransaccion),
     IdBancoCuenta       INTEGER NOT NULL REFERENCES BancosCuentas(IdTabla),
     Numero              VARCHAR(20),
-    Fecha               VARCHAR(10) NOT NULL,
+    Fecha               DATE NOT NULL,
     IdMoneda            VARCHAR(5) NOT NULL REFERENCES Monedas(IdMoneda),
     Tasa                DOUBLE PRECISION NOT NULL DEFAULT 1,
     TasaConta           DOUBLE PRECISION NOT NULL DEFAULT 1,
-    vEfectivo           BIGINT NOT NULL DEFAULT 0,
-    vChequePropio       BIGINT NOT NULL DEFAULT 0,
-    vChequeOtrosLocal   BIGINT NOT NULL DEFAULT 0,
-    vChequeOtrosExt     BIGINT NOT NULL DEFAULT 0,
-    Valor               BIGINT NOT NULL DEFAULT 0,   -- in the movement's currency
-    Total               BIGINT NOT NULL DEFAULT 0,   -- in the account's currency
+    vEfectivo           AMOUNT NOT NULL DEFAULT 0,
+    vChequePropio       AMOUNT NOT NULL DEFAULT 0,
+    vChequeOtrosLocal   AMOUNT NOT NULL DEFAULT 0,
+    vChequeOtrosExt     AMOUNT NOT NULL DEFAULT 0,
+    Valor               AMOUNT NOT NULL DEFAULT 0,   -- in the movement's currency
+    Total               AMOUNT NOT NULL DEFAULT 0,   -- in the account's currency
     Observaciones       VARCHAR(500),
     NombreChequeCuenta  VARCHAR(150),
     Estado              CHAR(1) NOT NULL DEFAULT 'P',
@@ -254,11 +266,11 @@ CREATE TABLE BancosMovimientos (
     Conciliado          CHAR(1) NOT NULL DEFAULT 'N',
     IdConciliacion      INTEGER,
     IdUsuarioCrea       VARCHAR(20),
-    FechaCrea           VARCHAR(25),
+    FechaCrea           DATETIME,
     IdUsuarioModifica   VARCHAR(20),
-    FechaModifica       VARCHAR(25),
+    FechaModifica       DATETIME,
     IdUsuarioAnula      VARCHAR(20),
-    FechaAnula          VARCHAR(25)
+    FechaAnula          DATETIME
 );
 CREATE INDEX BancosMovimientosCuentaFecha ON BancosMovimientos (IdBancoCuenta, Fecha);
 
@@ -270,8 +282,8 @@ CREATE TABLE BancosMovimientosDiario (
     IdSucursal     VARCHAR(10),
     IdCentroCosto  VARCHAR(10),
     IdSeccion      VARCHAR(10),
-    Debe           BIGINT NOT NULL DEFAULT 0,
-    Haber          BIGINT NOT NULL DEFAULT 0
+    Debe           AMOUNT NOT NULL DEFAULT 0,
+    Haber          AMOUNT NOT NULL DEFAULT 0
 );
 CREATE INDEX BancosMovimientosDiarioMov ON BancosMovimientosDiario (IdMovimiento);
 
@@ -280,12 +292,12 @@ CREATE TABLE BancosConciliaciones (
     IdConciliacion     INTEGER PRIMARY KEY,
     IdBancoCuenta      INTEGER NOT NULL REFERENCES BancosCuentas(IdTabla),
     Periodo            VARCHAR(7) NOT NULL,
-    SaldoInicial       BIGINT NOT NULL DEFAULT 0,
+    SaldoInicial       AMOUNT NOT NULL DEFAULT 0,
     Estado             CHAR(1) NOT NULL DEFAULT 'A',
     IdUsuarioCrea      VARCHAR(20),
-    FechaCrea          VARCHAR(25),
+    FechaCrea          DATETIME,
     IdUsuarioModifica  VARCHAR(20),
-    FechaModifica      VARCHAR(25),
+    FechaModifica      DATETIME,
     UNIQUE (IdBancoCuenta, Periodo)
 );
 
@@ -293,9 +305,9 @@ CREATE TABLE BancosConciliaciones (
 CREATE TABLE BancosConciliacionesDet (
     IdConciliacion  INTEGER NOT NULL REFERENCES BancosConciliaciones(IdConciliacion),
     IdMovimiento    INTEGER NOT NULL REFERENCES BancosMovimientos(IdTabla),
-    FechaBanco      VARCHAR(10),
+    FechaBanco      DATE,
     IdUsuario       VARCHAR(20),
-    Fecha           VARCHAR(25),
+    Fecha           DATETIME,
     PRIMARY KEY (IdConciliacion, IdMovimiento)
 );
 
@@ -303,12 +315,12 @@ CREATE TABLE BancosConciliacionesDet (
 CREATE TABLE BancosReservas (
     IdReserva       INTEGER PRIMARY KEY,
     IdMovimiento    INTEGER NOT NULL REFERENCES BancosMovimientos(IdTabla),
-    Monto           BIGINT NOT NULL,
+    Monto           AMOUNT NOT NULL,
     Estado          CHAR(1) NOT NULL DEFAULT 'R',
     IdUsuario       VARCHAR(20),
-    Fecha           VARCHAR(25),
+    Fecha           DATETIME,
     IdUsuarioLibera VARCHAR(20),
-    FechaLibera     VARCHAR(25)
+    FechaLibera     DATETIME
 );
 
 -- Customer receipts that deposits settle (accounts receivable).
@@ -316,9 +328,9 @@ CREATE TABLE CobrosRecibos (
     IdRecibo       INTEGER PRIMARY KEY,
     Numero         VARCHAR(20) NOT NULL,
     Cliente        VARCHAR(150) NOT NULL,
-    Fecha          VARCHAR(10) NOT NULL,
+    Fecha          DATE NOT NULL,
     IdMoneda       VARCHAR(5) NOT NULL,
-    Monto          BIGINT NOT NULL,
+    Monto          AMOUNT NOT NULL,
     IdMovimiento   INTEGER REFERENCES BancosMovimientos(IdTabla),
     Estado         CHAR(1) NOT NULL DEFAULT 'P'
 );

@@ -2,10 +2,12 @@
 # Sourced by run.sh and test.sh; quiet when nothing is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libgl-dev libgtest-dev libsqlite3-dev fonts-dejavu-core libzip-dev libpugixml-dev
-  pkg-config libxlsxwriter-dev fonts-liberation qt6-translations-l10n)
-# The tests also read the program's files with readers that are not ours, and fuzz with clang.
+  pkg-config libxlsxwriter-dev fonts-liberation qt6-translations-l10n
+  libpq-dev libqt6sql6-psql libqt6sql6-odbc tdsodbc unixodbc)
+# The tests also read the program's files with readers that are not ours, fuzz with clang, and run the
+# company database on a throw-away PostgreSQL cluster.
 if [ "${CALDORA_WITH_TEST_TOOLS:-0}" = 1 ]; then
-  packages+=(poppler-utils python3-openpyxl clang libclang-rt-14-dev)
+  packages+=(poppler-utils python3-openpyxl clang libclang-rt-14-dev postgresql)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -98,8 +98,8 @@ Result listAccounts(Ctx& c)
 Result oneAccount(Ctx& c)
 {
     return c.query(QStringLiteral("SELECT a.Cuenta, a.NombreCuenta AS Nombre_Cuenta, a.IdMoneda, m.Descripcion, a.IdCuenta, "
-                                  "k.Cuenta AS CuentaConta, a.Enc_Transferencias, a.Comision_Transf / 10000.0 AS Comision_Transf, "
-                                  "a.IdCuentaCHR, r.Cuenta AS CuentaCHR, a.CobroCHR / 10000.0 AS CobroCHR, "
+                                  "k.Cuenta AS CuentaConta, a.Enc_Transferencias, a.Comision_Transf, "
+                                  "a.IdCuentaCHR, r.Cuenta AS CuentaCHR, a.CobroCHR, "
                                   "a.IdUsuarioCrea, a.FechaCrea, a.IdUsuarioModifica, a.FechaModifica, a.CuentaSAP "
                                   "FROM BancosCuentas a JOIN Monedas m ON m.IdMoneda = a.IdMoneda "
                                   "LEFT JOIN ContaCuentas k ON k.IdCuenta = a.IdCuenta "
@@ -389,7 +389,7 @@ void registerCatalogos(Registry& r)
     r.add(get, QStringLiteral("05"), Access::Read, listRanges);
     r.add(get, QStringLiteral("06"), Access::Read, oneRange);
     r.add(get, QStringLiteral("12"), Access::Read, formats);
-    r.add(get, QStringLiteral("14"), Access::Write, nextNumber);
+    r.add(get, QStringLiteral("14"), Access::Write, nextNumber, StatusRow{{QStringLiteral("Error"), QStringLiteral("Corre")}});
     r.add(get, QStringLiteral("15"), Access::Write, handBackNumber);
     r.add(set, QStringLiteral("01"), Access::Write, newBank);
     r.add(set, QStringLiteral("02"), Access::Write, changeBank);

@@ -61,8 +61,9 @@ void registerMenu(Registry& r)
     r.add(QStringLiteral("cdxGetMenu"), QStringLiteral("A"), Access::Read, groups);
     r.add(QStringLiteral("cdxGetMenu"), QStringLiteral("B"), Access::Read, options);
     r.add(QStringLiteral("cdxGetMenu"), QStringLiteral("C"), Access::Read, search);
-    r.add(QStringLiteral("cdxSetMenu"), QStringLiteral("A"), Access::Write, addFavourite);
-    r.add(QStringLiteral("cdxSetMenu"), QStringLiteral("B"), Access::Write, removeFavourite);
+    // the favourites answer nothing: a refusal fails the call
+    r.add(QStringLiteral("cdxSetMenu"), QStringLiteral("A"), Access::Write, addFavourite, StatusRow::none());
+    r.add(QStringLiteral("cdxSetMenu"), QStringLiteral("B"), Access::Write, removeFavourite, StatusRow::none());
 }
 
 } // namespace cdb

@@ -63,7 +63,7 @@ void registerUsuarios(Registry& r)
 {
     r.add(QStringLiteral("cdxGetUsuarios"), QStringLiteral("03"), Access::Read, login);
     r.add(QStringLiteral("cdxGetUsuarios"), QStringLiteral("C"), Access::Read, listUsers);
-    r.add(QStringLiteral("cdxSetUsuarios"), QStringLiteral("02"), Access::Write, changePassword);
+    r.add(QStringLiteral("cdxSetUsuarios"), QStringLiteral("02"), Access::Write, changePassword, StatusRow::none()); // numeric answer
     r.add(QStringLiteral("cdxPermisos"), QString(), Access::Read, permisos);
 }
 

@@ -1,0 +1,685 @@
+#include "companydb/connection.h"
+#include "companydb/schema.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QThread>
+#include <QUuid>
+#include <cmath>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace cdb {
+
+namespace {
+
+int g_lockWaitMs = 10000;          // how long a writing call waits for another writer
+constexpr int kAttempts = 3;       // runs of one call after a serialization failure or a lost connection
+constexpr qint64 kWriterLock = 0x43616C646F7261; // the company's write lock on PostgreSQL ("Caldora")
+
+template <class T>
+T* nativeHandle(const QVariant& v, const char* typeName, const char* otherName = nullptr)
+{
+    if (!v.isValid() || (qstrcmp(v.typeName(), typeName) != 0 && (!otherName || qstrcmp(v.typeName(), otherName) != 0)))
+        return nullptr;
+    return *static_cast<T* const*>(v.constData());
+}
+
+ColumnType typeFromDeclaration(const QString& declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.isEmpty())
+        return ColumnType::Any;
+    if (t == u"AMOUNT")
+        return ColumnType::Amount;
+    if (t == u"DATE")
+        return ColumnType::Date;
+    if (t == u"DATETIME" || t.startsWith(u"TIMESTAMP"))
+        return ColumnType::DateTime;
+    if (t.contains(u"INT"))
+        return ColumnType::Integer;
+    if (t.contains(u"CHAR") || t.contains(u"TEXT") || t.contains(u"CLOB"))
+        return ColumnType::Text;
+    if (t.contains(u"BLOB") || t == u"BYTEA")
+        return ColumnType::Bytes;
+    if (t.contains(u"DOUB") || t.contains(u"REAL") || t.contains(u"FLOA") || t.contains(u"NUMERIC"))
+        return ColumnType::Real;
+    return ColumnType::Any;
+}
+
+ColumnType typeFromPostgres(const QString& typname)
+{
+    if (typname == u"amount")
+        return ColumnType::Amount;
+    if (typname == u"date")
+        return ColumnType::Date;
+    if (typname == u"timestamp" || typname == u"timestamptz")
+        return ColumnType::DateTime;
+    if (typname == u"int8" || typname == u"int4" || typname == u"int2")
+        return ColumnType::Integer;
+    if (typname == u"float8" || typname == u"float4" || typname == u"numeric")
+        return ColumnType::Real;
+    if (typname == u"bytea")
+        return ColumnType::Bytes;
+    return ColumnType::Text;
+}
+
+// lower() and upper() on the embedded file know every letter, as PostgreSQL's do.
+void sqliteCaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QString s = QString::fromUtf8(text, n);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+void sqliteLower(sqlite3_context* c, int n, sqlite3_value** v) { sqliteCaseFunction(c, n, v, false); }
+void sqliteUpper(sqlite3_context* c, int n, sqlite3_value** v) { sqliteCaseFunction(c, n, v, true); }
+
+QString seconds(int ms)
+{
+    return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
+}
+
+QString busyMessage()
+{
+    return QStringLiteral("La base de datos de la empresa está ocupada: otro usuario está grabando en ella. "
+                          "Se esperó %1 segundos; intente de nuevo en un momento.").arg(seconds(g_lockWaitMs));
+}
+
+// A libpq message in one line.
+QString detailOf(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    t.replace(u'\n', u' ');
+    return t.simplified();
+}
+
+} // namespace
+
+void Connection::setLockWait(int ms) { g_lockWaitMs = ms; }
+int Connection::lockWait() { return g_lockWaitMs; }
+
+// ------------------------------------------------------------------ opening
+
+std::unique_ptr<Connection> Connection::open(const QString& address, const Login& login, QString* error)
+{
+    std::unique_ptr<Connection> c;
+    if (isPostgresAddress(address)) {
+        PostgresAddress pg;
+        if (!parsePostgresAddress(address, &pg, error))
+            return nullptr;
+        c.reset(new Connection(Backend::PostgreSQL));
+        c->pg_ = pg;
+        c->login_ = login;
+        if (!pg.user.isEmpty())
+            c->login_ = {pg.user, pg.password};
+        PostgresAddress shown = pg;
+        shown.user = c->login_.user;
+        c->shown_ = shown.shown();
+    } else {
+        c.reset(new Connection(Backend::SQLite));
+        c->shown_ = address;
+    }
+    c->address_ = address;
+    if (!c->connect(error))
+        return nullptr;
+    return c;
+}
+
+Connection::~Connection()
+{
+    cache_.clear();
+    if (db_.isValid())
+        db_.close();
+    db_ = QSqlDatabase();
+    if (!connectionName_.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool Connection::connect(QString* error)
+{
+    cache_.clear();
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    connectionName_ = QStringLiteral("cdb-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (dialect_.sqlite()) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db_.setDatabaseName(address_);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_lockWaitMs));
+        if (!db_.open()) {
+            *error = QStringLiteral("No se pudo abrir la base de datos de la empresa \"%1\": %2").arg(address_, detailOf(db_.lastError()));
+            return false;
+        }
+        QSqlQuery q(db_);
+        // durable commits: the write-ahead log is on the disk before a call answers
+        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL"}) {
+            if (!q.exec(QString::fromLatin1(pragma))) {
+                *error = QStringLiteral("No se pudo abrir la base de datos de la empresa \"%1\": %2").arg(address_, detailOf(q.lastError()));
+                return false;
+            }
+        }
+        q.finish();
+        if (sqlite3* h = nativeHandle<sqlite3>(db_.driver()->handle(), "sqlite3*")) {
+            sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLower, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
+        }
+        loadColumnTypes();
+        return true;
+    }
+
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        *error = QStringLiteral("Esta estación no tiene el controlador de PostgreSQL (paquete libqt6sql6-psql); "
+                                "no se puede abrir %1.").arg(shown_);
+        return false;
+    }
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    if (!pg_.host.isEmpty())
+        db_.setHostName(pg_.host);
+    if (pg_.port > 0)
+        db_.setPort(pg_.port);
+    db_.setDatabaseName(pg_.database);
+    db_.setUserName(login_.user);
+    db_.setPassword(login_.password);
+    // nothing waits without end for a server that does not answer
+    QString options = pg_.options.trimmed();
+    if (!options.contains(QStringLiteral("connect_timeout")))
+        options = QStringLiteral("connect_timeout=10 ") + options;
+    db_.setConnectOptions(options.trimmed());
+    if (!db_.open()) {
+        const QString detail = detailOf(db_.lastError());
+        const QString d = detail.toLower();
+        if (d.contains(u"password authentication failed") || d.contains(u"no password supplied")
+            || (d.contains(u"role") && d.contains(u"does not exist")))
+            *error = QStringLiteral("El servidor PostgreSQL rechazó el usuario \"%1\" o su contraseña (%2).").arg(login_.user, shown_);
+        else if (d.contains(u"database") && d.contains(u"does not exist"))
+            *error = QStringLiteral("La base de datos \"%1\" no existe en el servidor PostgreSQL (%2).").arg(pg_.database, shown_);
+        else if (d.contains(u"timeout"))
+            *error = QStringLiteral("El servidor PostgreSQL de la empresa no respondió a tiempo (%1).").arg(shown_);
+        else
+            *error = QStringLiteral("No se pudo conectar con el servidor PostgreSQL de la empresa (%1): el servidor no está disponible. "
+                                    "Detalle: %2").arg(shown_, detail);
+        return false;
+    }
+    QSqlQuery q(db_);
+    // a statement outside a writing call can never write; a writer waits a bounded time for another
+    const QString session[] = {QStringLiteral("SET default_transaction_read_only = on"),
+                               QStringLiteral("SET lock_timeout = %1").arg(g_lockWaitMs),
+                               QStringLiteral("SET client_min_messages = warning")};
+    for (const QString& s : session) {
+        if (!q.exec(s)) {
+            *error = QStringLiteral("No se pudo preparar la conexión con %1: %2").arg(shown_, detailOf(q.lastError()));
+            return false;
+        }
+    }
+    loadColumnTypes();
+    return true;
+}
+
+bool Connection::reopen(QString* error)
+{
+    inTransaction_ = false;
+    return connect(error);
+}
+
+void Connection::loadColumnTypes()
+{
+    pgColumnTypes_.clear();
+    schemaNames_.clear();
+    if (dialect_.postgres()) {
+        QSqlQuery q(db_);
+        if (q.exec(QStringLiteral("SELECT a.attrelid, a.attnum, t.typname, a.attname, c.relname FROM pg_attribute a "
+                                  "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                  "JOIN pg_type t ON t.oid = a.atttypid "
+                                  "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v') AND a.attnum > 0 AND NOT a.attisdropped"))) {
+            while (q.next()) {
+                const quint64 key = (q.value(0).toULongLong() << 16) | quint64(q.value(1).toInt());
+                pgColumnTypes_.insert(key, typeFromPostgres(q.value(2).toString()));
+            }
+        }
+    }
+    // the names as the schema writes them (PostgreSQL answers them in lower case)
+    for (const QString& n : schemaIdentifiers())
+        schemaNames_.insert(n.toLower(), n);
+}
+
+// ------------------------------------------------------------------ statements
+
+Connection::Statement& Connection::statement(const QString& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return *it->second;
+    auto s = std::make_unique<Statement>();
+    s->sql = sql;
+    s->q = std::make_unique<QSqlQuery>(db_);
+    s->q->setForwardOnly(dialect_.sqlite());
+    if (dialect_.postgres())
+        s->q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!s->q->prepare(sql)) {
+        const QSqlError e = s->q->lastError();
+        if (dialect_.postgres() && !db_.isOpen())
+            throw ConnectionLost{detailOf(e)};
+        if (dialect_.sqlite() && (e.nativeErrorCode() == u"5" || e.nativeErrorCode() == u"6"))
+            throw Busy{detailOf(e)};
+        throw Failure{QStringLiteral("Error interno de la base de datos: %1").arg(detailOf(e))};
+    }
+    if (dialect_.sqlite()) {
+        if (sqlite3_stmt* st = nativeHandle<sqlite3_stmt>(s->q->result()->handle(), "sqlite3_stmt*"))
+            s->writes = !sqlite3_stmt_readonly(st);
+    }
+    auto& ref = *s;
+    cache_.emplace(sql, std::move(s));
+    return ref;
+}
+
+void Connection::raise(const QSqlError& e, const QString& what, Access access)
+{
+    const QString code = e.nativeErrorCode();
+    const QString detail = detailOf(e);
+    if (dialect_.sqlite()) {
+        if (code == u"5" || code == u"6")
+            throw Busy{detail};
+        if (code == u"8")
+            throw Failure{QStringLiteral("La base de datos de la empresa es de solo lectura; no se puede grabar en ella.")};
+        if (code == u"13")
+            throw Failure{QStringLiteral("El disco de la base de datos de la empresa está lleno; no se pudo grabar.")};
+        if (code == u"19")
+            throw Failure{QStringLiteral("La base de datos rechazó el cambio porque rompe una regla de sus tablas: %1").arg(detail)};
+    } else {
+        if (!db_.isOpen() || code.startsWith(u"08") || code.startsWith(u"57P"))
+            throw ConnectionLost{detail};
+        if (code.startsWith(u"40"))
+            throw RetryCall{detail};
+        if (code == u"55P03")
+            throw Busy{detail};
+        if (code == u"25006")
+            throw Failure{QStringLiteral("El procedimiento de lectura intentó grabar en la base de datos; no se permite.")};
+        if (code.startsWith(u"23"))
+            throw Failure{QStringLiteral("La base de datos rechazó el cambio porque rompe una regla de sus tablas: %1").arg(detail)};
+        if (code == u"22001")
+            throw Failure{QStringLiteral("Un texto es más largo de lo que su campo admite: %1").arg(detail)};
+        if (code == u"22003")
+            throw Failure{QStringLiteral("Un número está fuera del rango de su campo: %1").arg(detail)};
+    }
+    Q_UNUSED(access);
+    throw Failure{QStringLiteral("%1: %2").arg(what, detail)};
+}
+
+void Connection::run(Statement& s, const QVariantList& binds, Access access)
+{
+    ++statementsInCall_;
+    if (lazyRead_ && statementsInCall_ > 1)
+        throw NeedsTransaction{};
+    if (access == Access::Read && s.writes)
+        throw Failure{QStringLiteral("El procedimiento de lectura intentó grabar en la base de datos; no se permite.")};
+    QSqlQuery& q = *s.q;
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant& v = binds[i];
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            q.bindValue(i, v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant());
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            q.bindValue(i, dt.isValid() ? QVariant(dt.toString(dialect_.sqlite() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss")
+                                                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                        : QVariant());
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble()))
+                throw Failure{QStringLiteral("Error interno: un número no finito no se puede grabar.")};
+            q.bindValue(i, v);
+            break;
+        default:
+            q.bindValue(i, v);
+        }
+    }
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        raise(e, QStringLiteral("Error de la base de datos"), access);
+    }
+    if (!s.described && q.isSelect())
+        describe(s);
+}
+
+QString Connection::restoreCase(const QString& name, const QString& sql) const
+{
+    // a name as the statement writes it: first an alias after AS, then any word of the statement,
+    // then the schema's spelling
+    static const QRegularExpression word(QStringLiteral("\\b(AS\\s+)?([A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+    QString any;
+    for (auto it = word.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(2).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (m.capturedLength(1) > 0)
+            return m.captured(2);
+        if (any.isEmpty())
+            any = m.captured(2);
+    }
+    if (!any.isEmpty())
+        return any;
+    return schemaNames_.value(name.toLower(), name);
+}
+
+void Connection::describe(Statement& s)
+{
+    QSqlQuery& q = *s.q;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    s.columns.clear();
+    s.types.assign(n, ColumnType::Any);
+    s.exactNumeric.assign(n, false);
+    if (dialect_.sqlite()) {
+        sqlite3_stmt* st = nativeHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*");
+        for (int i = 0; i < n; ++i) {
+            s.columns << rec.fieldName(i);
+            if (st)
+                if (const char* decl = sqlite3_column_decltype(st, i))
+                    s.types[i] = typeFromDeclaration(QString::fromUtf8(decl));
+        }
+    } else {
+        PGresult* res = nativeHandle<PGresult>(q.result()->handle(), "PGresult*", "pg_result*");
+        for (int i = 0; i < n; ++i) {
+            s.columns << restoreCase(rec.fieldName(i), s.sql);
+            if (!res)
+                continue;
+            const Oid table = PQftable(res, i);
+            const int col = PQftablecol(res, i);
+            if (table != InvalidOid && col > 0)
+                s.types[i] = pgColumnTypes_.value((quint64(table) << 16) | quint64(col), ColumnType::Any);
+            if (PQftype(res, i) == 1700)
+                s.exactNumeric[i] = true; // NUMERIC: what SUM() of whole numbers gives
+        }
+    }
+    s.described = true;
+}
+
+Result Connection::rows(Statement& s)
+{
+    QSqlQuery& q = *s.q;
+    Result r;
+    r.columns = s.columns;
+    r.types = s.types;
+    const int n = int(s.columns.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::ULongLong)
+                v = QVariant(v.toLongLong());
+            if (s.exactNumeric[i] && !v.isNull()) {
+                const QString t = v.toString();
+                bool ok = false;
+                const qlonglong whole = t.contains(u'.') ? 0 : t.toLongLong(&ok);
+                v = ok ? QVariant(whole) : QVariant(t.toDouble());
+            }
+            row.append(s.types[i] == ColumnType::Any ? v : normalizedValue(v, s.types[i]));
+        }
+        r.rows.push_back(std::move(row));
+    }
+    q.finish();
+    return r;
+}
+
+void Connection::direct(const QString& sql)
+{
+    ++statementsInCall_;
+    QSqlQuery q(db_);
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        raise(e, QStringLiteral("Error de la base de datos [%1]").arg(sql.simplified().left(120)), Access::Write);
+    }
+}
+
+QStringList Connection::tables()
+{
+    QStringList out;
+    QSqlQuery q(db_);
+    if (dialect_.sqlite())
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    else
+        q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = current_schema() AND c.relkind = 'r' ORDER BY c.oid"));
+    while (q.next())
+        out << schemaNames_.value(q.value(0).toString().toLower(), q.value(0).toString());
+    return out;
+}
+
+bool Connection::hasTable(const QString& name)
+{
+    for (const QString& t : tables())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool Connection::isEmpty() { return tables().isEmpty(); }
+
+// ------------------------------------------------------------------ transactions
+
+void Connection::begin(Access access)
+{
+    statementsInCall_ = 0;
+    QSqlQuery q(db_);
+    auto must = [&](const QString& sql) {
+        if (!q.exec(sql)) {
+            const QSqlError e = q.lastError();
+            raise(e, QStringLiteral("No se pudo iniciar la transacción"), access);
+        }
+    };
+    if (dialect_.sqlite()) {
+        // the write lock is taken now, so a call that reads and then writes never meets a
+        // writer that committed in between; the busy time-out bounds the wait
+        must(access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } else if (access == Access::Write) {
+        // one writer at a time per company, as on the embedded file: what a call numbers or checks
+        // cannot change under it; readers are never held up
+        must(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE"));
+        inTransaction_ = true;
+        must(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLock));
+    } else {
+        must(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    }
+    inTransaction_ = true;
+    statementsInCall_ = 0;
+}
+
+void Connection::commit()
+{
+    if (!inTransaction_)
+        return;
+    if (!db_.commit()) {
+        const QSqlError e = db_.lastError();
+        inTransaction_ = false;
+        raise(e, QStringLiteral("No se pudo confirmar la transacción"), Access::Write);
+    }
+    inTransaction_ = false;
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    for (auto& [sql, s] : cache_)
+        s->q->finish();
+    db_.rollback();
+}
+
+static bool refusedInStatus(const Result& r)
+{
+    const int c = r.column(u"Error");
+    if (c < 0 || r.rows.empty())
+        return false;
+    const QVariant& v = r.rows.front()[c];
+    return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+}
+
+static Result statusFor(const StatusRow& status, const QString& message)
+{
+    Result r;
+    r.columns = status.columns;
+    QVariantList row;
+    bool placed = false;
+    for (const QString& c : status.columns) {
+        if (!placed && c.compare(u"Error", Qt::CaseInsensitive) == 0) {
+            row << message;
+            placed = true;
+        } else {
+            row << QVariant();
+        }
+    }
+    r.rows.push_back(row);
+    return r;
+}
+
+bool Connection::call(Access access, const StatusRow& status, bool* severalStatements, const std::function<Result(Ctx&)>& body,
+                      const Call& c, Result* result, QString* error)
+{
+    bool committing = false;
+    for (int attempt = 1;; ++attempt) {
+        committing = false;
+        try {
+            lazyRead_ = access == Access::Read && !(severalStatements && *severalStatements);
+            if (lazyRead_) {
+                // one statement is consistent by itself: a reading call starts its transaction only
+                // when it needs a second one (then it runs again, inside one)
+                statementsInCall_ = 0;
+                inTransaction_ = false;
+            } else {
+                begin(access);
+            }
+            Ctx ctx(*this, c, access);
+            Result r = body(ctx);
+            if (access == Access::Write && refusedInStatus(r)) {
+                rollback(); // a refusal never leaves half of what the call wrote behind
+                *result = std::move(r);
+                return true;
+            }
+            committing = true;
+            commit();
+            lazyRead_ = false;
+            *result = std::move(r);
+            return true;
+        } catch (const Refusal& f) {
+            rollback();
+            lazyRead_ = false;
+            if (status.columns.isEmpty()) {
+                *error = f.message;
+                return false;
+            }
+            *result = statusFor(status, f.message);
+            return true;
+        } catch (const Failure& f) {
+            rollback();
+            lazyRead_ = false;
+            *error = f.message;
+            return false;
+        } catch (const NeedsTransaction&) {
+            rollback();
+            lazyRead_ = false;
+            if (severalStatements)
+                *severalStatements = true;
+            else
+                return *error = QStringLiteral("Error interno: la lectura necesita una transacción."), false;
+            --attempt;
+        } catch (const Busy&) {
+            rollback();
+            lazyRead_ = false;
+            *error = busyMessage();
+            return false;
+        } catch (const RetryCall& r) {
+            rollback();
+            lazyRead_ = false;
+            if (attempt >= kAttempts) {
+                *error = QStringLiteral("La base de datos de la empresa está muy ocupada: la operación no se pudo completar "
+                                        "después de %1 intentos. Intente de nuevo. (%2)").arg(kAttempts).arg(r.detail);
+                return false;
+            }
+            QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
+        } catch (const ConnectionLost& lost) {
+            inTransaction_ = false;
+            lazyRead_ = false;
+            if (committing) {
+                *error = QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1) mientras se confirmaba la "
+                                        "operación: no se sabe si quedó grabada. Revise antes de repetirla.").arg(shown_);
+                QString ignored;
+                reopen(&ignored);
+                return false;
+            }
+            QString e;
+            if (attempt >= kAttempts || !reopen(&e)) {
+                *error = e.isEmpty() ? QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1). Detalle: %2")
+                                           .arg(shown_, lost.detail)
+                                     : QStringLiteral("Se perdió la conexión con el servidor de la base de datos. %1").arg(e);
+                return false;
+            }
+            // nothing of the call was kept: run it again on the new connection
+        }
+    }
+}
+
+bool Connection::schemaChange(const std::function<void(Ctx&)>& body, QString* error)
+{
+    const Call none;
+    QSqlQuery pragma(db_);
+    if (dialect_.sqlite())
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF")); // a table made again keeps its references by name
+    bool ok = false;
+    lazyRead_ = false;
+    try {
+        begin(Access::Write);
+        Ctx ctx(*this, none, Access::Write);
+        body(ctx);
+        if (dialect_.sqlite()) {
+            QSqlQuery check(db_);
+            check.exec(QStringLiteral("PRAGMA foreign_key_check"));
+            if (check.next())
+                throw Failure{QStringLiteral("la tabla %1 quedaría con referencias rotas").arg(check.value(0).toString())};
+        }
+        commit();
+        ok = true;
+    } catch (const Failure& f) {
+        *error = f.message;
+    } catch (const Refusal& f) {
+        *error = f.message;
+    } catch (const Busy&) {
+        *error = busyMessage();
+    } catch (const RetryCall& r) {
+        *error = r.detail;
+    } catch (const ConnectionLost& l) {
+        *error = QStringLiteral("se perdió la conexión con el servidor (%1)").arg(l.detail);
+    } catch (const NeedsTransaction&) {
+        *error = QStringLiteral("error interno");
+    }
+    if (!ok)
+        rollback();
+    if (dialect_.sqlite())
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    cache_.clear();
+    loadColumnTypes();
+    return ok;
+}
+
+} // namespace cdb

@@ -1,0 +1,111 @@
+#pragma once
+// Inside the company database: one open connection to a company (a SQLite file or a PostgreSQL
+// database), its prepared statements, and the transaction rules every call follows.
+#include "companydb/address.h"
+#include "companydb/dialect.h"
+#include "companydb/procedure.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace cdb {
+
+// Internal signals between a statement and the call that runs it.
+struct Busy {            // another writer held the database longer than the wait
+    QString detail;
+};
+struct RetryCall {       // the back-end asks to run the call again (serialization failure, deadlock)
+    QString detail;
+};
+struct ConnectionLost {  // the server went away
+    QString detail;
+};
+struct NeedsTransaction {}; // a reading call ran a second statement outside a transaction
+
+class Connection {
+public:
+    // Opens a connection. Returns null with a Spanish message in *error.
+    static std::unique_ptr<Connection> open(const QString& address, const Login& login, QString* error);
+    ~Connection();
+
+    const Dialect& dialect() const { return dialect_; }
+    Backend backend() const { return dialect_.backend(); }
+    const QString& address() const { return address_; }
+    QString shownAddress() const { return shown_; }
+
+    // Runs `body` as one call: a writing call holds the write lock from its start, waits a bounded
+    // time for another writer and is run again a bounded number of times after a serialization
+    // failure or a lost connection (nothing of it was kept); a reading call sees one consistent state.
+    // A Refusal undoes the call and becomes the status row (or a failure when `status` has no columns).
+    // On failure returns false with the message in *error.
+    bool call(Access access, const StatusRow& status, bool* severalStatements, const std::function<Result(Ctx&)>& body,
+              const Call& call, Result* result, QString* error);
+
+    // Runs a change of the schema in one writing transaction (references checked at its end),
+    // then forgets prepared statements and reloads the column types.
+    bool schemaChange(const std::function<void(Ctx&)>& body, QString* error);
+
+    // --- used by Ctx ---------------------------------------------------------------------------
+    struct Statement;
+    Statement& statement(const QString& sql);
+    // Runs a prepared statement with its values; throws Failure (or an internal signal) on error.
+    void run(Statement& s, const QVariantList& binds, Access access);
+    Result rows(Statement& s);
+    // A statement that cannot be prepared (table definitions), run as written inside the call.
+    void direct(const QString& sql);
+
+    // The declared type of every column of the schema, reloaded after an upgrade.
+    void loadColumnTypes();
+    // Table names of the schema as they are written, in creation order.
+    QStringList tables();
+    bool hasTable(const QString& name);
+    bool isEmpty();
+
+    // Lock wait and retries (tests shorten the wait).
+    static void setLockWait(int milliseconds);
+    static int lockWait();
+
+    // Closes and opens the connection again (after the server went away).
+    bool reopen(QString* error);
+
+    QSqlDatabase& db() { return db_; }
+
+private:
+    Connection(Backend b) : dialect_(b) {}
+    bool connect(QString* error);
+    void begin(Access access);
+    void commit();
+    void rollback();
+    [[noreturn]] void raise(const QSqlError& e, const QString& what, Access access);
+    void describe(Statement& s);
+    QString restoreCase(const QString& name, const QString& sql) const;
+
+    Dialect dialect_;
+    QString address_, shown_, connectionName_;
+    PostgresAddress pg_;
+    Login login_;
+    QSqlDatabase db_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+    QHash<quint64, ColumnType> pgColumnTypes_;   // (table oid << 16 | column number) -> type
+    QHash<QString, QString> schemaNames_;        // lower case -> as written in the schema
+    bool inTransaction_ = false;
+    int statementsInCall_ = 0;
+    bool lazyRead_ = false;
+};
+
+struct Connection::Statement {
+    QString sql;
+    std::unique_ptr<QSqlQuery> q;
+    bool writes = false;        // known on the embedded file before it runs
+    bool described = false;
+    QStringList columns;
+    std::vector<ColumnType> types;
+    std::vector<bool> exactNumeric; // PostgreSQL NUMERIC results (sums of amounts): read exactly
+};
+
+} // namespace cdb

@@ -1,0 +1,322 @@
+// What a procedure sees: the parameter readers (one place decides what a number may be), the
+// statements and the refusal.
+#include "companydb/connection.h"
+#include "companydb/procedure.h"
+
+#include <QHash>
+#include <QLocale>
+#include <cmath>
+
+namespace cdb {
+
+namespace {
+
+QString label(QStringView name) { return QStringLiteral("@") + name.toString(); }
+
+// The field a parameter carries, as a refusal names it.
+QString fieldName(QStringView parameter)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("comision"), QStringLiteral("La comisión por transferencia")},
+        {QStringLiteral("cobrochr"), QStringLiteral("El cobro por cheque rechazado")},
+        {QStringLiteral("tasa"), QStringLiteral("La tasa de cambio")},
+        {QStringLiteral("tasaconta"), QStringLiteral("La tasa contable")},
+        {QStringLiteral("factor"), QStringLiteral("El factor")},
+        {QStringLiteral("valor"), QStringLiteral("El valor")},
+        {QStringLiteral("total"), QStringLiteral("El total")},
+        {QStringLiteral("monto"), QStringLiteral("El monto")},
+        {QStringLiteral("debe"), QStringLiteral("El debe")},
+        {QStringLiteral("haber"), QStringLiteral("El haber")},
+        {QStringLiteral("saldoinicial"), QStringLiteral("El saldo inicial")},
+        {QStringLiteral("efectivo"), QStringLiteral("El efectivo")},
+        {QStringLiteral("chequepropio"), QStringLiteral("El valor en cheques propios")},
+        {QStringLiteral("chequeotroslocal"), QStringLiteral("El valor en cheques de otros bancos locales")},
+        {QStringLiteral("chequeotrosext"), QStringLiteral("El valor en cheques del exterior")},
+        {QStringLiteral("largo"), QStringLiteral("El largo del formato")},
+        {QStringLiteral("inicial"), QStringLiteral("El número inicial")},
+        {QStringLiteral("final"), QStringLiteral("El número final")},
+        {QStringLiteral("actual"), QStringLiteral("El número actual")},
+        {QStringLiteral("numero"), QStringLiteral("El número")},
+    };
+    const auto it = names.constFind(parameter.toString().toLower());
+    return it != names.cend() ? *it : QStringLiteral("El valor del parámetro %1").arg(label(parameter));
+}
+
+enum class Parsed { Ok, NotNumber, NotFinite, OutOfRange };
+
+bool isNonFiniteWord(QStringView s)
+{
+    QStringView w = s;
+    if (!w.isEmpty() && (w[0] == u'+' || w[0] == u'-'))
+        w = w.mid(1);
+    return w.compare(u"inf", Qt::CaseInsensitive) == 0 || w.compare(u"infinity", Qt::CaseInsensitive) == 0
+        || w.compare(u"nan", Qt::CaseInsensitive) == 0;
+}
+
+// A decimal number written as [sign] digits [. digits] [e [sign] digits], scaled by 10^scale and
+// rounded half away from zero to a whole 64-bit number, without passing through a double.
+Parsed parseScaled(QStringView text, int scale, qint64* out)
+{
+    const QStringView s = text.trimmed();
+    if (s.isEmpty()) {
+        *out = 0;
+        return Parsed::Ok;
+    }
+    if (isNonFiniteWord(s))
+        return Parsed::NotFinite;
+    qsizetype p = 0;
+    bool negative = false;
+    if (s[p] == u'+' || s[p] == u'-')
+        negative = s[p++] == u'-';
+    QString digits;
+    qint64 exponent = 0;
+    bool any = false;
+    while (p < s.size() && s[p].isDigit()) {
+        digits += s[p++];
+        any = true;
+    }
+    if (p < s.size() && s[p] == u'.') {
+        ++p;
+        while (p < s.size() && s[p].isDigit()) {
+            digits += s[p++];
+            --exponent;
+            any = true;
+        }
+    }
+    if (!any)
+        return Parsed::NotNumber;
+    if (p < s.size() && (s[p] == u'e' || s[p] == u'E')) {
+        ++p;
+        bool negExp = false;
+        if (p < s.size() && (s[p] == u'+' || s[p] == u'-'))
+            negExp = s[p++] == u'-';
+        if (p >= s.size() || !s[p].isDigit())
+            return Parsed::NotNumber;
+        qint64 e = 0;
+        while (p < s.size() && s[p].isDigit()) {
+            e = std::min<qint64>(e * 10 + (s[p++].unicode() - '0'), 1000000);
+        }
+        exponent += negExp ? -e : e;
+    }
+    if (p != s.size())
+        return Parsed::NotNumber;
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    digits = digits.mid(lead);
+    if (digits.isEmpty()) {
+        *out = 0;
+        return Parsed::Ok;
+    }
+    const qint64 k = exponent + scale;
+    unsigned __int128 magnitude = 0;
+    auto accumulate = [&](QStringView ds) {
+        if (ds.size() > 20)
+            return false;
+        for (QChar c : ds)
+            magnitude = magnitude * 10 + unsigned(c.unicode() - '0');
+        return true;
+    };
+    if (k >= 0) {
+        if (digits.size() + k > 20 || !accumulate(digits))
+            return Parsed::OutOfRange;
+        for (qint64 i = 0; i < k; ++i)
+            magnitude *= 10;
+    } else {
+        const qint64 drop = -k;
+        if (drop > digits.size()) {
+            magnitude = 0; // below a tenth of the last unit: rounds to zero
+        } else {
+            const QStringView whole = QStringView(digits).left(digits.size() - drop);
+            if (!accumulate(whole))
+                return Parsed::OutOfRange;
+            if (digits[digits.size() - drop].unicode() >= '5')
+                magnitude += 1;
+        }
+    }
+    const unsigned __int128 limit = negative ? (unsigned __int128)(9223372036854775807ULL) + 1 : 9223372036854775807ULL;
+    if (magnitude > limit)
+        return Parsed::OutOfRange;
+    *out = negative ? qint64(-(__int128)magnitude) : qint64(magnitude);
+    return Parsed::Ok;
+}
+
+// The text a number parameter was written as.
+QString numberText(const Call& call, QStringView name, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    const QString literal = call.literal(name);
+    if (!literal.isEmpty())
+        return literal;
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return QStringLiteral("nan");
+        if (std::isinf(d))
+            return d < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+        return QString::number(d, 'g', 17);
+    }
+    return v.toString();
+}
+
+double readDouble(const Call& call, QStringView name, const QVariant& v, double max, const QString& rangeText)
+{
+    if (v.isNull())
+        return 0;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        qint64 ignored = 0;
+        const Parsed p = parseScaled(s, 0, &ignored);
+        if (p == Parsed::NotNumber)
+            throw Failure{QStringLiteral("El parámetro %1 debe ser numérico.").arg(label(name))};
+        if (p == Parsed::NotFinite)
+            throw Refusal{QStringLiteral("%1 no es un número válido.").arg(fieldName(name))};
+        bool ok = false;
+        d = QLocale::c().toDouble(s.startsWith(u'+') ? s.mid(1) : s, &ok);
+        if (!ok)
+            d = s.startsWith(u'-') ? -qInf() : qInf(); // the syntax is right: it is beyond a double
+    } else {
+        d = v.toDouble();
+    }
+    Q_UNUSED(call);
+    if (std::isnan(d))
+        throw Refusal{QStringLiteral("%1 no es un número válido.").arg(fieldName(name))};
+    if (!(std::fabs(d) <= max))
+        throw Refusal{QStringLiteral("%1 está fuera del rango que se admite (%2).").arg(fieldName(name), rangeText)};
+    return d;
+}
+
+qint64 readScaled(const Call& call, QStringView name, const QVariant& v, int scale, const QString& rangeText)
+{
+    if (v.isNull())
+        return 0;
+    qint64 out = 0;
+    switch (parseScaled(numberText(call, name, v), scale, &out)) {
+    case Parsed::Ok:
+        return out;
+    case Parsed::NotNumber:
+        throw Failure{QStringLiteral("El parámetro %1 debe ser numérico.").arg(label(name))};
+    case Parsed::NotFinite:
+        throw Refusal{QStringLiteral("%1 no es un número válido.").arg(fieldName(name))};
+    case Parsed::OutOfRange:
+        break;
+    }
+    throw Refusal{QStringLiteral("%1 está fuera del rango que se admite (%2).").arg(fieldName(name), rangeText)};
+}
+
+const QString kMoneyRange = QStringLiteral("de -922,337,203,685,477.5808 a 922,337,203,685,477.5807");
+const QString kIntegerRange = QStringLiteral("un número entero de hasta 19 dígitos");
+const QString kRateRange = QStringLiteral("hasta 9,999,999.99999999");
+const QString kNumberRange = QStringLiteral("hasta 999,999,999,999,999");
+
+} // namespace
+
+Ctx::Ctx(Connection& connection, const Call& call, Access access) : conn_(connection), call_(call), access_(access) {}
+
+const Dialect& Ctx::sql() const { return conn_.dialect(); }
+
+QString Ctx::text(QStringView name) const
+{
+    const QVariant* v = call_.find(name);
+    if (!v)
+        throw Failure{QStringLiteral("Falta el parámetro %1.").arg(label(name))};
+    return v->isNull() ? QString() : v->toString();
+}
+
+QString Ctx::text(QStringView name, const QString& def) const
+{
+    const QVariant* v = call_.find(name);
+    if (!v)
+        return def;
+    return v->isNull() ? QString() : v->toString();
+}
+
+static const QVariant& required(const Call& call, QStringView name)
+{
+    const QVariant* v = call.find(name);
+    if (!v)
+        throw Failure{QStringLiteral("Falta el parámetro %1.").arg(label(name))};
+    return *v;
+}
+
+double Ctx::number(QStringView name) const { return readDouble(call_, name, required(call_, name), kNumberMax, kNumberRange); }
+double Ctx::number(QStringView name, double def) const
+{
+    const QVariant* v = call_.find(name);
+    return v ? readDouble(call_, name, *v, kNumberMax, kNumberRange) : def;
+}
+
+qint64 Ctx::integer(QStringView name) const { return readScaled(call_, name, required(call_, name), 0, kIntegerRange); }
+qint64 Ctx::integer(QStringView name, qint64 def) const
+{
+    const QVariant* v = call_.find(name);
+    return v ? readScaled(call_, name, *v, 0, kIntegerRange) : def;
+}
+
+qint64 Ctx::money(QStringView name) const { return readScaled(call_, name, required(call_, name), 4, kMoneyRange); }
+qint64 Ctx::money(QStringView name, qint64 def) const
+{
+    const QVariant* v = call_.find(name);
+    return v ? readScaled(call_, name, *v, 4, kMoneyRange) : def;
+}
+
+double Ctx::rate(QStringView name) const { return readDouble(call_, name, required(call_, name), kRateMax, kRateRange); }
+double Ctx::rate(QStringView name, double def) const
+{
+    const QVariant* v = call_.find(name);
+    return v ? readDouble(call_, name, *v, kRateMax, kRateRange) : def;
+}
+
+QDate Ctx::date(QStringView name) const
+{
+    const QString s = text(name).trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid() || (s.size() > 10 && s[10] != u'T' && s[10] != u' '))
+        throw Failure{QStringLiteral("La fecha del parámetro %1 no es válida: '%2'.").arg(label(name), s)};
+    return d;
+}
+
+QDate Ctx::date(QStringView name, const QDate& def) const { return has(name) ? date(name) : def; }
+
+QDateTime Ctx::now()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+Result Ctx::query(const QString& sql, const QVariantList& binds)
+{
+    auto& s = conn_.statement(sql);
+    conn_.run(s, binds, access_);
+    return conn_.rows(s);
+}
+
+QVariant Ctx::scalar(const QString& sql, const QVariantList& binds)
+{
+    const Result r = query(sql, binds);
+    return r.rows.empty() || r.columns.isEmpty() ? QVariant() : r.rows.front().front();
+}
+
+int Ctx::exec(const QString& sql, const QVariantList& binds)
+{
+    auto& s = conn_.statement(sql);
+    conn_.run(s, binds, access_);
+    const int n = s.q->numRowsAffected();
+    s.q->finish();
+    return n;
+}
+
+qint64 Ctx::nextId(const QString& table)
+{
+    const QVariant n = scalar(QStringLiteral("UPDATE Correlativos SET Ultimo = Ultimo + 1 WHERE Tabla = ? RETURNING Ultimo"), {table});
+    if (!n.isNull())
+        return n.toLongLong();
+    exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES (?, 1)"), {table});
+    return 1;
+}
+
+} // namespace cdb
