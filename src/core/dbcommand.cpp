@@ -60,16 +60,18 @@ private:
     std::shared_ptr<cdb::Database> db_;
 };
 
-// "Data Source=..." of a connection string, kept as written (blanks included).
-QString dataSource(const QString& connectionString)
+// One part of a connection string ("Data Source", "User ID", ...), kept as written (blanks included).
+QString connectionPart(const QString& connectionString, QStringView name)
 {
     for (const QString& part : connectionString.split(u';')) {
         const qsizetype eq = part.indexOf(u'=');
-        if (eq > 0 && part.left(eq).trimmed().compare(u"Data Source", Qt::CaseInsensitive) == 0)
+        if (eq > 0 && part.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return part.mid(eq + 1);
     }
     return QString();
 }
+
+QString dataSource(const QString& connectionString) { return connectionPart(connectionString, u"Data Source"); }
 
 // The open connections, innermost last. An operation's connection lives from its open to its
 // own close, so a helper that opens and closes inside it (serverNow, a window created meanwhile)
@@ -79,29 +81,34 @@ DbCommand::Observer observer;
 
 } // namespace
 
-std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int, QString* error)
+std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error)
 {
-    // The resolved file of the last connection string is kept: opening is then a pool lookup.
-    static QString lastString, lastPath;
-    QString path;
-    if (connectionString == lastString && !lastPath.isEmpty()) {
-        path = lastPath;
-    } else {
+    // The resolved company of the last connection string is kept: opening is then a pool lookup.
+    static QString lastString, lastAddress;
+    static cdb::Login lastLogin;
+    if (connectionString != lastString || lastAddress.isEmpty()) {
         const QString source = dataSource(connectionString).trimmed();
-        if (!source.endsWith(QStringLiteral(".cbdb"), Qt::CaseInsensitive)) {
-            *error = source.isEmpty()
-                ? QStringLiteral("No se indicó el servidor de la empresa.")
-                : QStringLiteral("No se puede conectar con el servidor \"%1\": esta estación trabaja con bases de datos de empresa "
-                                 "en archivos (.cbdb).").arg(source);
+        if (source.isEmpty()) {
+            *error = QStringLiteral("No se indicó el servidor de la empresa.");
             return nullptr;
         }
-        path = QFileInfo(source).isAbsolute() ? source : QDir(programFolder()).filePath(source);
+        // the fixed database login of the connection string, unless the address names its own
+        const cdb::Login login{connectionPart(connectionString, u"User ID"), connectionPart(connectionString, u"Password")};
+        if (cdb::isPostgresAddress(source)) {
+            lastAddress = source;
+        } else if (source.endsWith(QStringLiteral(".cbdb"), Qt::CaseInsensitive)) {
+            lastAddress = QFileInfo(source).isAbsolute() ? source : QDir(programFolder()).filePath(source);
+        } else {
+            // neither a company file nor a PostgreSQL address: a SQL Server with the company's own procedures
+            return connectSqlServer(connectionString, timeoutSeconds, error);
+        }
         lastString = connectionString;
-        lastPath = path;
+        lastLogin = login;
     }
-    auto db = cdb::Database::open(path, error);
+    auto db = cdb::Database::open(lastAddress, error, lastLogin);
     if (!db) {
         lastString.clear();
+        lastAddress.clear();
         return nullptr;
     }
     return std::make_unique<EmbeddedConnection>(std::move(db));
@@ -109,8 +116,8 @@ std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, i
 
 bool DbCommand::open(const QString&, int timeoutSeconds)
 {
-    // Cursor mode and time-outs have no meaning for the embedded database: every
-    // result is read whole when the command runs, and nothing waits on a network.
+    // Every result is read whole when the command runs, whatever the cursor mode. The time-out
+    // bounds connecting to a server; the company database bounds its own waits.
     QString error;
     std::unique_ptr<DbConnection> connection = connectDatabase(appContext().connectionString, timeoutSeconds, &error);
     if (!connection) {

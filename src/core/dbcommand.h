@@ -68,5 +68,9 @@ public:
     static Observer setObserver(Observer observer);
 };
 
-// Chooses the driver from the data source of a connection string; exposed for the benchmarks.
+// Chooses the driver from the data source of a connection string; exposed for the benchmarks:
+// a company file (*.cbdb), a PostgreSQL address (postgresql://...), or else a SQL Server.
 std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error);
+// A SQL Server that runs the company's own procedures, through ODBC (FreeTDS): each command text
+// goes to it unchanged. A time-out of 0 still bounds the connection (10 seconds).
+std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, int timeoutSeconds, QString* error);

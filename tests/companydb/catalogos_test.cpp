@@ -9,7 +9,7 @@ QString statusOf(const cdb::Result& r)
 }
 } // namespace
 
-class Catalogs : public CompanyTest {
+class Catalogs : public CompanyDbTest {
 protected:
     QVariant value(const QString& statement) { const cdb::Result r = sql(statement); return r.rows.empty() ? QVariant() : r.rows[0][0]; }
     // A call with default parameters, some of them replaced ("@Name=value,@Other=value").
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(Catalogs, BanksAreCreatedOnceAndAudited)
+TEST_P(Catalogs, BanksAreCreatedOnceAndAudited)
 {
     const struct {
         const char* call;
@@ -88,7 +88,7 @@ TEST_F(Catalogs, BanksAreCreatedOnceAndAudited)
     EXPECT_EQ(changed.rows[0][changed.column(u"IdUsuarioCrea")].toString(), "admin");
 }
 
-TEST_F(Catalogs, AccountRules)
+TEST_P(Catalogs, AccountRules)
 {
     const struct {
         const char* tail;
@@ -136,7 +136,7 @@ TEST_F(Catalogs, AccountRules)
     EXPECT_EQ(value("SELECT IdUsuarioModifica FROM BancosCuentas WHERE IdTabla = 1").toString(), "mlopez");
 }
 
-TEST_F(Catalogs, ACompanyOnSapNeedsOnlyTheCurrencyOfAnAccount)
+TEST_P(Catalogs, ACompanyOnSapNeedsOnlyTheCurrencyOfAnAccount)
 {
     sql("UPDATE Parametros SET Valor = 'S' WHERE Parametro = 'SAP'");
     const struct {
@@ -153,7 +153,7 @@ TEST_F(Catalogs, ACompanyOnSapNeedsOnlyTheCurrencyOfAnAccount)
     EXPECT_EQ(value("SELECT IdCuenta FROM BancosCuentas WHERE Cuenta = '77'").toString(), "1101"); // kept as given
 }
 
-TEST_F(Catalogs, RangesMayNotOverlapWithinAnAccount)
+TEST_P(Catalogs, RangesMayNotOverlapWithinAnAccount)
 {
     // account 1 holds 1-1000 and 1001-2000
     const struct {
@@ -190,7 +190,7 @@ TEST_F(Catalogs, RangesMayNotOverlapWithinAnAccount)
     EXPECT_TRUE(one.rows[0][one.column(u"Formato")].isNull());
 }
 
-TEST_F(Catalogs, CheckNumbersAreHandedOutOnce)
+TEST_P(Catalogs, CheckNumbersAreHandedOutOnce)
 {
     sql("INSERT INTO BancosCorrelativos (IdTabla, IdBancoCuenta, Descripcion, Inicial, Final, Actual, Estado) VALUES (9, 4, 'Corta', 10, 14, 10, 'A')");
     sql("INSERT INTO BancosCorrelativosUsados (IdCorrelativo, Numero) VALUES (9, 11)"); // taken by hand earlier
@@ -215,7 +215,7 @@ TEST_F(Catalogs, CheckNumbersAreHandedOutOnce)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BancosCorrelativosDevueltos WHERE IdCorrelativo = 9").toInt(), 0);
 }
 
-TEST_F(Catalogs, ANumberThatAMovementCarriesIsNotHandedBack)
+TEST_P(Catalogs, ANumberThatAMovementCarriesIsNotHandedBack)
 {
     const auto [error, number] = next(1);
     ASSERT_EQ(error, "");
@@ -230,7 +230,7 @@ TEST_F(Catalogs, ANumberThatAMovementCarriesIsNotHandedBack)
     EXPECT_EQ(next(77).first, "El correlativo 77 no existe.");
 }
 
-TEST_F(Catalogs, FormatsAndCurrencies)
+TEST_P(Catalogs, FormatsAndCurrencies)
 {
     const cdb::Result f = db("Exec cdxGetBancosCatalogo @Opcion='12'");
     EXPECT_EQ(f.columns, QStringList({"IdFormato", "Descripcion"}));
@@ -249,3 +249,5 @@ TEST_F(Catalogs, FormatsAndCurrencies)
     sql("UPDATE SYSDATA SET MONEDA_VENTA = 'USD'");
     EXPECT_EQ(codes("Exec cdxGetMonedas @Opcion='G'"), QStringList({"EUR", "GTQ"}));
 }
+
+BOTH_BACKENDS(Catalogs);

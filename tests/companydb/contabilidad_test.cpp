@@ -3,7 +3,7 @@
 
 #include "core/values.h"
 
-class Chart : public CompanyTest {
+class Chart : public CompanyDbTest {
 protected:
     QStringList codes(const QString& call)
     {
@@ -15,7 +15,7 @@ protected:
     }
 };
 
-TEST_F(Chart, ListsMatchCodeOrNameInAnyCase)
+TEST_P(Chart, ListsMatchCodeOrNameInAnyCase)
 {
     const struct {
         const char* option;
@@ -46,7 +46,7 @@ TEST_F(Chart, ListsMatchCodeOrNameInAnyCase)
     EXPECT_EQ(r.columns, QStringList({"IdCuenta", "Cuenta", "TipoCuenta"}));
 }
 
-TEST_F(Chart, OneAccountByCode)
+TEST_P(Chart, OneAccountByCode)
 {
     EXPECT_EQ(codes("Exec cdxGetContaCuentas @Opcion='06', @IdCuenta='1101'"), QStringList({"1101"}));
     EXPECT_EQ(codes("Exec cdxGetContaCuentas @Opcion='07', @IdCuenta='1101'"), QStringList());
@@ -57,9 +57,11 @@ TEST_F(Chart, OneAccountByCode)
 }
 
 // The demo chart of accounts fits the demo company's format: no account of it shows as "Error".
-TEST_F(Chart, EveryDemoAccountFitsTheCompanyFormat)
+TEST_P(Chart, EveryDemoAccountFitsTheCompanyFormat)
 {
     const QString mask = sql("SELECT ContaFormatoCuentas FROM SYSDATA").rows[0][0].toString();
     for (const auto& row : sql("SELECT IdCuenta FROM ContaCuentas").rows)
         EXPECT_NE(formatAccount(row[0].toString(), mask), "Error") << row[0].toString().toStdString();
 }
+
+BOTH_BACKENDS(Chart);

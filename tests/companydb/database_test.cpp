@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-class CompanyDatabase : public CompanyTest {
+class CompanyDatabase : public CompanyDbTest {
 protected:
     QString run(const QString& text, cdb::Result* r = nullptr)
     {
@@ -19,7 +19,10 @@ protected:
     }
 };
 
-TEST_F(CompanyDatabase, OpenRefusesWhatIsNoCompanyDatabase)
+// What only a company file can be: missing, not a database, read-only.
+class CompanyFile : public CompanyTest {};
+
+TEST_F(CompanyFile, OpenRefusesWhatIsNoCompanyDatabase)
 {
     QString e;
     EXPECT_FALSE(cdb::Database::open(dir.filePath("falta.cbdb"), &e));
@@ -45,7 +48,7 @@ TEST_F(CompanyDatabase, OpenRefusesWhatIsNoCompanyDatabase)
     EXPECT_TRUE(e.contains("ya existe"));
 }
 
-TEST_F(CompanyDatabase, UnknownNamesOptionsAndParametersAreClearErrors)
+TEST_P(CompanyDatabase, UnknownNamesOptionsAndParametersAreClearErrors)
 {
     EXPECT_EQ(run("Exec cdxNoExiste @Opcion='01'"), "El procedimiento \"cdxNoExiste\" no existe en la base de datos de la empresa.");
     EXPECT_EQ(run("Exec cdxGetMenu @Opcion='Q', @IdModulo='CB'"), "El procedimiento \"cdxGetMenu\" no tiene la opción 'Q'.");
@@ -57,13 +60,13 @@ TEST_F(CompanyDatabase, UnknownNamesOptionsAndParametersAreClearErrors)
     EXPECT_EQ(sql("SELECT COUNT(*) FROM Usuarios").rows[0][0].toInt(), 5);
 }
 
-TEST_F(CompanyDatabase, PlainStatementsAnswerWithTypedValues)
+TEST_P(CompanyDatabase, PlainStatementsAnswerWithTypedValues)
 {
     cdb::Result r;
     ASSERT_EQ(run("SELECT GETDATE() AS FECHA", &r), "");
     EXPECT_EQ(r.rows[0][0].typeId(), QMetaType::QDateTime);
     ASSERT_EQ(run("select   cbver from sysdata", &r), "");
-    EXPECT_EQ(r.rows[0][0].toString(), "1.0.1.315");
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral(CALDORA_VERSION)); // the build says which
     ASSERT_EQ(run("SELECT * FROM SYSDATA", &r), "");
     EXPECT_EQ(r.rows[0][r.column(u"nomcorp")].toString(), "Distribuidora La Ceiba, S.A.");
     EXPECT_EQ(r.rows[0][r.column(u"ContaFormatoCuentas")].toString(), "#-#-##-###");
@@ -104,3 +107,5 @@ TEST(NewCompany, HasOneAdministratorAndNoDemoData)
     EXPECT_EQ(r.rows[0][0].toInt(), 0);
     cdb::Database::closeAll();
 }
+
+BOTH_BACKENDS(CompanyDatabase);

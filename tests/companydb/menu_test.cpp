@@ -8,9 +8,9 @@ static QStringList codes(const cdb::Result& r)
     return l;
 }
 
-class MenuProcedures : public CompanyTest {};
+class MenuProcedures : public CompanyDbTest {};
 
-TEST_F(MenuProcedures, GroupsOptionsAndFavourites)
+TEST_P(MenuProcedures, GroupsOptionsAndFavourites)
 {
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'A', @IdModulo = 'CB'")), QStringList({"BC", "BM", "BR", "BA"}));
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'BC', @IdUsuario='demo', @IdModulo = 'CB'")),
@@ -32,7 +32,7 @@ TEST_F(MenuProcedures, GroupsOptionsAndFavourites)
 
 // A user removes only his own favourites, and a favourite's key is never an option's id: neither
 // demo's favourite keys nor the option ids a search hands out remove anything of demo's for mlopez.
-TEST_F(MenuProcedures, NobodyRemovesAnotherUsersFavourite)
+TEST_P(MenuProcedures, NobodyRemovesAnotherUsersFavourite)
 {
     const cdb::Result demo = db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'");
     const cdb::Result found = db("Exec cdxGetMenu @Opcion = 'C', @Consulta = 'Estado', @IdModulo = 'CB'");
@@ -50,10 +50,12 @@ TEST_F(MenuProcedures, NobodyRemovesAnotherUsersFavourite)
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'B', @IdPadre = 'FV', @IdUsuario='demo', @IdModulo = 'CB'")), QStringList({"BR00"}));
 }
 
-TEST_F(MenuProcedures, SearchFindsOptionsOfTheModuleByName)
+TEST_P(MenuProcedures, SearchFindsOptionsOfTheModuleByName)
 {
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'C', @Consulta = 'CUENTA', @IdModulo = 'CB'")), QStringList({"BC00", "BM08", "BR00"}));
     EXPECT_TRUE(db("Exec cdxGetMenu @Opcion = 'C', @Consulta = '%', @IdModulo = 'CB'").rows.empty());
     EXPECT_TRUE(db("Exec cdxGetMenu @Opcion = 'C', @Consulta = 'cuenta', @IdModulo = 'CV'").rows.empty());
     EXPECT_EQ(codes(db("Exec cdxGetMenu @Opcion = 'C', @Consulta = '', @IdModulo = 'CB'")).size(), 14);
 }
+
+BOTH_BACKENDS(MenuProcedures);

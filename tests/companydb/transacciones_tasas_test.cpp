@@ -11,9 +11,9 @@ QString statusOf(const cdb::Result& r)
 }
 } // namespace
 
-class Types : public CompanyTest {};
+class Types : public CompanyDbTest {};
 
-TEST_F(Types, TypeRules)
+TEST_P(Types, TypeRules)
 {
     const struct {
         const char* call;
@@ -40,7 +40,7 @@ TEST_F(Types, TypeRules)
     EXPECT_EQ(list.rows.back()[list.column(u"Tipo")].toString(), QString::fromUtf8("Débito"));
 }
 
-TEST_F(Types, GrantingAndWithdrawingUsers)
+TEST_P(Types, GrantingAndWithdrawingUsers)
 {
     auto ids = [&](const QString& call, const char* column) {
         QStringList l;
@@ -58,7 +58,7 @@ TEST_F(Types, GrantingAndWithdrawingUsers)
     EXPECT_EQ(ids("Exec cdxGetBancosTransacciones @Opcion='05', @IdTipoTransaccion='2'", "IdUsuario"), QStringList({"admin"}));
 }
 
-class Rates : public CompanyTest {
+class Rates : public CompanyDbTest {
 protected:
     QString failure(const QString& call)
     {
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(Rates, OneRatePerCurrencyAndDate)
+TEST_P(Rates, OneRatePerCurrencyAndDate)
 {
     auto exists = [&](const char* day) {
         const cdb::Result r = db(QStringLiteral("Exec cdxGetBancosTasas @Opcion='04', @IdMoneda='USD', @Fecha='%1'").arg(day));
@@ -100,3 +100,7 @@ TEST_F(Rates, OneRatePerCurrencyAndDate)
     for (const auto& c : refused)
         EXPECT_EQ(failure(QString::fromUtf8(c.call)), QString::fromUtf8(c.error));
 }
+
+BOTH_BACKENDS(Types);
+
+BOTH_BACKENDS(Rates);

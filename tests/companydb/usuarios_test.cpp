@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-class Users : public CompanyTest {
+class Users : public CompanyDbTest {
 protected:
     QVariantList login(const QString& user, const QString& password, const QString& module = "CB")
     {
@@ -10,7 +10,7 @@ protected:
     }
 };
 
-TEST_F(Users, LoginAcceptsOrSaysWhyNot)
+TEST_P(Users, LoginAcceptsOrSaysWhyNot)
 {
     const struct {
         const char* user;
@@ -37,7 +37,7 @@ TEST_F(Users, LoginAcceptsOrSaysWhyNot)
     EXPECT_EQ(login("demo", "demo")[2].toInt(), 1);
 }
 
-TEST_F(Users, PasswordChangeChecksTheCurrentOne)
+TEST_P(Users, PasswordChangeChecksTheCurrentOne)
 {
     sql("UPDATE Usuarios SET ResetPassword = 1 WHERE IdUsuario = 'demo'");
     cdb::Result r = db("Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='mala', @NUEVA='Nueva1', @OPCION='02'");
@@ -53,7 +53,7 @@ TEST_F(Users, PasswordChangeChecksTheCurrentOne)
     EXPECT_EQ(row[2].toInt(), 0); // the forced-change mark is cleared
 }
 
-TEST_F(Users, RightsPerUserAndOption)
+TEST_P(Users, RightsPerUserAndOption)
 {
     auto allowed = [&](const char* user, const char* option) {
         return db(QStringLiteral("Exec cdxPermisos @USUARIO='%1', @IDMENU='%2', @Especial=''").arg(user, option)).rows[0][0].toInt();
@@ -68,3 +68,5 @@ TEST_F(Users, RightsPerUserAndOption)
     EXPECT_EQ(users.columns, QStringList({"IdUsuario", "Nombre"}));
     EXPECT_EQ(users.rows.size(), 4u); // active users only
 }
+
+BOTH_BACKENDS(Users);

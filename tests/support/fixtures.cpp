@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "support/postgres.h"
 
 #include "companydb/database.h"
 #include "core/appcontext.h"
@@ -90,10 +91,17 @@ static QString templateDatabase()
 
 void CompanyTest::SetUp()
 {
-    const QString source = templateDatabase();
-    dbPath = dir.filePath(QStringLiteral("empresa.cbdb"));
-    ASSERT_TRUE(QFile::copy(source, dbPath));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    if (onPostgres()) {
+        REQUIRE_POSTGRES();
+        QString e;
+        dbPath = freshPostgresCompany(&e);
+        ASSERT_FALSE(dbPath.isEmpty()) << e.toStdString();
+    } else {
+        const QString source = templateDatabase();
+        dbPath = dir.filePath(QStringLiteral("empresa.cbdb"));
+        ASSERT_TRUE(QFile::copy(source, dbPath));
+        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
     resetAppContext();
     setProgramFolder(dir.path());
     setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
@@ -128,6 +136,8 @@ void CompanyTest::TearDown()
     DbCommand::setObserver(nullptr);
     setMessageSeam(nullptr);
     cdb::Database::closeAll();
+    if (onPostgres() && !dbPath.isEmpty())
+        dropPostgresCompany(dbPath);
     resetAppContext();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What screen and database tests share: a fresh demo company per test, the
 // message seam answered by the test, and the command texts sent.
+#include "companydb/dialect.h"
 #include "companydb/result.h"
 #include "core/inifile.h"
 #include "core/messages.h"
@@ -48,11 +49,14 @@ public:
     void clear() { shown.clear(); }
 };
 
-// A demo company database of our own, logged in as "demo".
+// A demo company database of our own, logged in as "demo": a file, or a database on the test
+// PostgreSQL cluster for the suites that run on both back-ends (CompanyDbTest).
 class CompanyTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual cdb::Backend backend() const { return cdb::Backend::SQLite; }
+    bool onPostgres() const { return backend() == cdb::Backend::PostgreSQL; }
 
     // Runs a command text straight on the company database (no seam, no log); fails the test on error.
     cdb::Result db(const QString& text);
@@ -72,11 +76,23 @@ protected:
     QStringList runSaveTable(const std::vector<Row>& rows, Open open, Fill fill, const QString& saveCall);
 
     QTemporaryDir dir;
-    QString dbPath;
+    QString dbPath; // the company's address: a file path, or a postgresql:// address
     TestMessages messages;
     QStringList commands;
     int programEnded = 0;
 };
+
+// The same tests on the embedded file and on PostgreSQL:
+//     class Catalogs : public CompanyDbTest {};
+//     TEST_P(Catalogs, ...) { ... }
+//     BOTH_BACKENDS(Catalogs);
+class CompanyDbTest : public CompanyTest, public ::testing::WithParamInterface<cdb::Backend> {
+protected:
+    cdb::Backend backend() const override { return GetParam(); }
+};
+std::string backendName(const ::testing::TestParamInfo<cdb::Backend>& info);
+#define BOTH_BACKENDS(suite)                                                                                           \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(cdb::Backend::SQLite, cdb::Backend::PostgreSQL), backendName)
 
 // A top-level window of the program by its name, or null.
 QWidget* findWindow(const QString& objectName);

@@ -1,0 +1,199 @@
+// How every call runs: refusals undo it, reading calls cannot write, record sets are typed by the
+// schema, money leaves as amounts.
+#include "support/fixtures.h"
+
+#include "companydb/database.h"
+#include "companydb/procedure.h"
+
+namespace {
+
+// Procedures that exist only for these tests: each writes a bank, then ends as its name says.
+void registerTestProcedures()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    cdb::Registry& r = cdb::procedures();
+    auto writeBank = [](cdb::Ctx& c) {
+        c.exec("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)",
+               {c.text(u"IdBanco"), QStringLiteral("Banco de prueba"), QStringLiteral("demo"), cdb::Ctx::now()});
+        c.nextId("Bancos");
+    };
+    const QString p = "cdxPruebaTransaccion";
+    r.add(p, "GRABA", cdb::Access::Write, [=](cdb::Ctx& c) {
+        writeBank(c);
+        return cdb::textStatus(QString());
+    });
+    r.add(p, "RECHAZA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
+        writeBank(c);
+        c.refuse("No se puede: el banco ya tiene movimientos.");
+    });
+    r.add(p, "RESPONDE", cdb::Access::Write, [=](cdb::Ctx& c) { // the old way: a status row with the text
+        writeBank(c);
+        return cdb::textStatus("Rechazado por la fila de estado.");
+    });
+    r.add(p, "FALLA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
+        writeBank(c);
+        throw cdb::Failure{"Falla a medio camino."};
+    });
+    r.add(p, "MONTO", cdb::Access::Write, [=](cdb::Ctx& c) { // a reader's refusal after a write
+        writeBank(c);
+        c.money(u"Valor");
+        return cdb::textStatus(QString());
+    });
+    r.add(p, "COLUMNAS", cdb::Access::Write,
+          [=](cdb::Ctx& c) -> cdb::Result {
+              writeBank(c);
+              c.refuse("Sin números.");
+          },
+          cdb::StatusRow{{"Error", "Corre", "IdMovBanco"}});
+    r.add(p, "LEE_Y_GRABA", cdb::Access::Read, [=](cdb::Ctx& c) {
+        writeBank(c);
+        return cdb::textStatus(QString());
+    });
+    r.add(p, "LEE_DOS", cdb::Access::Read, [](cdb::Ctx& c) {
+        cdb::Result r = c.query("SELECT IdBanco, Banco FROM Bancos ORDER BY IdBanco");
+        r.rows.push_back({c.scalar("SELECT COUNT(*) FROM Bancos"), QString()});
+        return r;
+    });
+    r.add(p, "SUMA", cdb::Access::Read, [](cdb::Ctx& c) {
+        cdb::Result r = c.query("SELECT IdBancoCuenta, SUM(Total) AS Saldo, MAX(Fecha) AS Ultima, COUNT(*) AS Cuantos "
+                                "FROM BancosMovimientos GROUP BY IdBancoCuenta ORDER BY IdBancoCuenta");
+        r.setType(u"Saldo", cdb::ColumnType::Amount).setType(u"Ultima", cdb::ColumnType::Date);
+        return r;
+    });
+}
+
+QString status(const cdb::Result& r) { return r.first(u"Error").toString(); }
+
+} // namespace
+
+class Transactions : public CompanyDbTest {
+protected:
+    void SetUp() override
+    {
+        registerTestProcedures();
+        CompanyDbTest::SetUp();
+    }
+    // Runs a command text: its answer, or the failure's text in *failure.
+    cdb::Result call(const QString& text, QString* failure = nullptr)
+    {
+        QString e;
+        auto d = cdb::Database::open(dbPath, &e);
+        cdb::Result r;
+        if (!d->execute(text, &r, &e) && failure)
+            *failure = e;
+        return r;
+    }
+    int banks(const QString& code) { return sql("SELECT COUNT(*) FROM Bancos WHERE IdBanco = '" + code + "'").rows[0][0].toInt(); }
+    qint64 counter() { return sql("SELECT COALESCE(MAX(Ultimo), 0) FROM Correlativos WHERE Tabla = 'Bancos'").rows[0][0].toLongLong(); }
+};
+
+TEST_P(Transactions, ARefusalUndoesEverythingTheCallWrote)
+{
+    const struct {
+        const char* option;
+        const char* extra;
+        const char* error;   // the status row's text ("" : the call succeeds)
+        const char* failure; // the failed call's text
+        bool kept;
+    } cases[] = {
+        {"GRABA", "", "", "", true},
+        {"RECHAZA", "", "No se puede: el banco ya tiene movimientos.", "", false},
+        {"RESPONDE", "", "Rechazado por la fila de estado.", "", false},
+        {"FALLA", "", "", "Falla a medio camino.", false},
+        {"MONTO", ", @Valor=1e30", "El valor está fuera del rango que se admite (de -922,337,203,685,477.5808 a 922,337,203,685,477.5807).", "",
+         false},
+        {"MONTO", ", @Valor='abc'", "", "El parámetro @Valor debe ser numérico.", false},
+        {"LEE_Y_GRABA", "", "", "El procedimiento de lectura intentó grabar en la base de datos; no se permite.", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString code = QStringLiteral("T%1").arg(++n);
+        const qint64 before = counter();
+        QString failure;
+        const cdb::Result r = call(QStringLiteral("Exec cdxPruebaTransaccion @Opcion='%1', @IdBanco='%2'%3").arg(c.option, code, c.extra), &failure);
+        EXPECT_EQ(failure, QString::fromUtf8(c.failure)) << c.option;
+        if (failure.isEmpty())
+            EXPECT_EQ(status(r), QString::fromUtf8(c.error)) << c.option;
+        EXPECT_EQ(banks(code), c.kept ? 1 : 0) << c.option;
+        EXPECT_EQ(counter(), before + (c.kept ? 1 : 0)) << c.option; // keys taken inside go back too
+    }
+}
+
+TEST_P(Transactions, ARefusalAnswersTheProceduresOwnStatusRow)
+{
+    const cdb::Result r = call("Exec cdxPruebaTransaccion @Opcion='COLUMNAS', @IdBanco='T9'");
+    EXPECT_EQ(r.columns, QStringList({"Error", "Corre", "IdMovBanco"}));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toString(), QString::fromUtf8("Sin números."));
+    EXPECT_TRUE(r.rows[0][1].isNull());
+    EXPECT_TRUE(r.rows[0][2].isNull());
+    EXPECT_EQ(banks("T9"), 0);
+}
+
+TEST_P(Transactions, AReadingCallSeesOneStateWhateverItsStatements)
+{
+    // a reading procedure of two statements runs them in one read transaction
+    for (int i = 0; i < 2; ++i) {
+        const cdb::Result r = call("Exec cdxPruebaTransaccion @Opcion='LEE_DOS'");
+        ASSERT_EQ(r.rows.size(), 5u);
+        EXPECT_EQ(r.rows.back()[0].toInt(), 4);
+    }
+}
+
+TEST_P(Transactions, RecordSetsAreTypedByTheSchemaAndMoneyLeavesAsAmounts)
+{
+    // one bank account as the editor reads it: amounts, texts, a date-time
+    const cdb::Result a = call("Exec cdxGetBancosCatalogo @Opcion='04', @IdTabla=5");
+    ASSERT_EQ(a.rows.size(), 1u);
+    const QVariant fee = a.first(u"Comision_Transf");
+    EXPECT_EQ(fee.typeId(), QMetaType::Double);
+    EXPECT_EQ(fee.toDouble(), 3.5);
+    EXPECT_EQ(a.first(u"Cuenta").typeId(), QMetaType::QString);
+    EXPECT_EQ(a.first(u"FechaCrea").typeId(), QMetaType::QDateTime);
+    EXPECT_TRUE(a.first(u"FechaModifica").isNull());
+    EXPECT_EQ(a.columns[1], "Nombre_Cuenta"); // names as the statement writes them, on every back-end
+
+    // dates, date-times, rates and keys of the rate list
+    const cdb::Result rates = call("Exec cdxGetBancosTasas @Opcion='03', @IdMoneda='USD', @FInicial='2000-01-01', @FFinal='2100-01-01'");
+    ASSERT_FALSE(rates.rows.empty());
+    EXPECT_EQ(rates.first(u"FechaOperaciones").typeId(), QMetaType::QDate);
+    EXPECT_EQ(rates.first(u"Fecha").typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(rates.first(u"Tasa").typeId(), QMetaType::Double);
+    EXPECT_EQ(rates.first(u"IdTabla").typeId(), QMetaType::LongLong);
+
+    // inside the database amounts are whole ten-thousandths; a computed column says what it holds
+    const cdb::Result raw = sql("SELECT Comision_Transf, CobroCHR FROM BancosCuentas WHERE IdTabla = 5");
+    EXPECT_EQ(raw.rows[0][0], QVariant(qlonglong(35000)));
+    const cdb::Result sums = call("Exec cdxPruebaTransaccion @Opcion='SUMA'");
+    const cdb::Result exact = sql("SELECT IdBancoCuenta, SUM(Total) FROM BancosMovimientos GROUP BY IdBancoCuenta ORDER BY IdBancoCuenta");
+    ASSERT_EQ(sums.rows.size(), exact.rows.size());
+    for (size_t i = 0; i < sums.rows.size(); ++i) {
+        EXPECT_EQ(exact.rows[i][1].typeId(), QMetaType::LongLong); // exact on both back-ends
+        EXPECT_EQ(sums.rows[i][1].toDouble(), cdb::amountOut(exact.rows[i][1].toLongLong()));
+        EXPECT_EQ(sums.rows[i][2].typeId(), QMetaType::QDate);
+        EXPECT_EQ(sums.rows[i][3].typeId(), QMetaType::LongLong);
+    }
+}
+
+TEST_P(Transactions, DatesBindAsDatesOnEveryBackEnd)
+{
+    const QDate day(2001, 1, 15);
+    sql("DELETE FROM BancosTasas WHERE IdMoneda = 'EUR'");
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    cdb::Result r;
+    ASSERT_TRUE(d->execute("Exec cdxGetBancosTasas @Opcion='05', @IdMoneda='EUR', @Fecha='2001-01-15', @IdUsuario='demo', @Tasa=8.123456789", &r, &e))
+        << e.toStdString();
+    const cdb::Result back = sql("SELECT FechaOperaciones, Tasa, Fecha FROM BancosTasas WHERE IdMoneda = 'EUR'");
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0][0].toDate(), day);
+    EXPECT_EQ(back.rows[0][1].toDouble(), 8.12345679); // eight decimals
+    EXPECT_EQ(back.rows[0][2].toDateTime().date(), QDate::currentDate());
+    ASSERT_TRUE(d->execute("Exec cdxGetBancosTasas @Opcion='04', @IdMoneda='EUR', @Fecha='2001-01-15'", &r, &e));
+    EXPECT_EQ(r.first(u"Error").toInt(), 1);
+}
+
+BOTH_BACKENDS(Transactions);

@@ -1,0 +1,36 @@
+#pragma once
+// The throw-away PostgreSQL cluster that ./test.sh starts (CALDORA_TEST_PG), and databases on it.
+#include "companydb/dialect.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+// The cluster's address ("postgresql://caldora@/postgres?host=...&port=..."), or empty.
+QString testPostgres();
+
+// The address of a database of the cluster.
+QString postgresAddress(const QString& database);
+
+// Runs statements on the cluster's maintenance database as its administrator; false with the
+// message in *error when one fails.
+bool postgresAdmin(const QStringList& statements, QString* error = nullptr);
+
+// A fresh database on the cluster, copied from a template made once per test program with the
+// demo company. Returns its address, or empty with a message.
+QString freshPostgresCompany(QString* error);
+// Drops a database made by freshPostgresCompany.
+void dropPostgresCompany(const QString& address);
+
+// In a test's SetUp or body: skips the test with a notice when there is no cluster, and fails it
+// instead when CI is set.
+#define REQUIRE_POSTGRES()                                                                                              \
+    do {                                                                                                               \
+        if (testPostgres().isEmpty()) {                                                                                \
+            if (!qEnvironmentVariableIsEmpty("CI"))                                                                    \
+                FAIL() << "CI: no hay PostgreSQL de prueba (CALDORA_TEST_PG); ./test.sh lo inicia";                    \
+            GTEST_SKIP() << "Sin PostgreSQL de prueba (CALDORA_TEST_PG no está definido; ./test.sh lo inicia)";         \
+        }                                                                                                              \
+    } while (0)
+
+// Names the back-ends in test names: .../SQLite, .../PostgreSQL.
+std::string backendName(const ::testing::TestParamInfo<cdb::Backend>& info);
