@@ -1,6 +1,8 @@
-// caldora-companydb: creates company databases and runs command texts on them.
-//   caldora-companydb init [--demo] [--company NAME] [--admin-password PASS] FILE
-//   caldora-companydb exec FILE "COMMAND TEXT"
+// caldora-companydb: creates company databases, runs command texts on them and moves them.
+//   caldora-companydb init [--demo] [--company NAME] [--admin-password PASS] ADDRESS
+//   caldora-companydb exec [--repeat N] ADDRESS "COMMAND TEXT"
+//   caldora-companydb copy FROM TO
+// An ADDRESS is a company file (*.cbdb) or a PostgreSQL database (postgresql://server:port/database).
 #include "companydb/database.h"
 
 #include <QCoreApplication>
@@ -17,8 +19,12 @@ static QTextStream err(stderr);
 static int usage()
 {
     err << "Uso:\n"
-           "  caldora-companydb init [--demo] [--company NOMBRE] [--admin-password CLAVE] ARCHIVO\n"
-           "  caldora-companydb exec ARCHIVO \"TEXTO DEL COMANDO\"\n";
+           "  caldora-companydb init [--demo] [--company NOMBRE] [--admin-password CLAVE] DIRECCION\n"
+           "  caldora-companydb exec [--repeat N] DIRECCION \"TEXTO DEL COMANDO\"\n"
+           "  caldora-companydb copy ORIGEN DESTINO\n"
+           "DIRECCION: un archivo de empresa (.cbdb) o una base de datos PostgreSQL\n"
+           "  (postgresql://usuario@servidor:puerto/base; sin usuario se usa el de la conexión, cdx,\n"
+           "  con la contraseña de CALDORA_DB_PASSWORD).\n";
     err.flush();
     return 2;
 }
@@ -50,6 +56,8 @@ static QString cell(const QVariant& v)
         return QStringLiteral("NULL");
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     QString s = v.toString();
@@ -113,6 +121,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (verb == u"exec") {
+        // --repeat N runs the text N times, printing every answer as it comes (load and durability tests)
+        int repeat = 1;
+        if (args.size() == 4 && args[0] == u"--repeat") {
+            bool ok = false;
+            repeat = args[1].toInt(&ok);
+            if (!ok || repeat < 1)
+                return usage();
+            args = args.mid(2);
+        }
         if (args.size() != 2)
             return usage();
         QString e;
@@ -121,20 +138,39 @@ int main(int argc, char** argv)
             err << e << "\n";
             return 1;
         }
-        cdb::Result r;
-        if (!db->execute(args[1], &r, &e)) {
-            err << "Error: " << e << "\n";
+        int failures = 0;
+        for (int i = 0; i < repeat; ++i) {
+            cdb::Result r;
+            if (!db->execute(args[1], &r, &e)) {
+                err << "Error: " << e << "\n";
+                err.flush();
+                ++failures;
+                continue;
+            }
+            if (!r.columns.isEmpty()) {
+                if (i == 0)
+                    out << r.columns.join(u'\t') << "\n";
+                for (const auto& row : r.rows) {
+                    QStringList cells;
+                    for (const QVariant& v : row)
+                        cells << cell(v);
+                    out << cells.join(u'\t') << "\n";
+                }
+            }
+            if (repeat > 1)
+                out.flush();
+        }
+        return failures ? 1 : 0;
+    }
+    if (verb == u"copy") {
+        if (args.size() != 2)
+            return usage();
+        QString e, summary;
+        if (!cdb::Database::copy(args[0], args[1], &e, &summary)) {
+            err << e << "\n";
             return 1;
         }
-        if (!r.columns.isEmpty()) {
-            out << r.columns.join(u'\t') << "\n";
-            for (const auto& row : r.rows) {
-                QStringList cells;
-                for (const QVariant& v : row)
-                    cells << cell(v);
-                out << cells.join(u'\t') << "\n";
-            }
-        }
+        out << "Empresa copiada de " << args[0] << " a " << args[1] << ": " << summary << "\n";
         return 0;
     }
     return usage();
