@@ -54,6 +54,7 @@ Registry& procedures()
         registerContabilidad(reg);
         registerTransacciones(reg);
         registerTasas(reg);
+        registerMovimientos(reg);
         return reg;
     }();
     return r;

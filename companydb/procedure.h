@@ -125,5 +125,6 @@ void registerCatalogos(Registry&);
 void registerContabilidad(Registry&);
 void registerTransacciones(Registry&);
 void registerTasas(Registry&);
+void registerMovimientos(Registry&);
 
 } // namespace cdb

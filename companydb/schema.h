@@ -17,6 +17,7 @@ QStringList baselineTables();
 void seedCompany(Ctx& c, const QString& companyName, const QString& adminPassword);
 // The built-in logo (1 to 26) of a new company.
 int logoForCompany(const QString& companyName);
-// The demo company's data: users, banks, accounts, chart of accounts, movements ...
+// The demo company (demo.cpp): users, banks, accounts, chart of accounts, movements and their entries,
+// reconciliations, transfers, reservations, receipts.
 void seedDemo(Ctx& c);
 } // namespace cdb

@@ -241,7 +241,8 @@ CREATE TABLE BancosTasas (
     UNIQUE (IdMoneda, FechaOperaciones)
 );
 
--- Bank movements. Estado: 'P' pending, 'A' applied, 'N' void ("anulado"), 'R' reserved.
+-- Bank movements. Estado in version 1: 'P' pending, 'A' applied, 'N' void ("anulado"), 'R' reserved;
+-- from version 2 (upgrade.cpp): 'P' pending, 'R' applied, 'A' void, and Numero is a whole number.
 CREATE TABLE BancosMovimientos (
     IdTabla             INTEGER PRIMARY KEY,
     IdTipoTransaccion   INTEGER NOT NULL REFERENCES BancosTransacciones(IdTipoTransaccion),

@@ -15,6 +15,7 @@
 #include "companydb/schema.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -22,10 +23,128 @@ namespace cdb {
 
 namespace {
 
+// ------------------------------------------------------------------ version 2
+
+// Raises a key counter to at least `last`.
+void raiseCounter(Upgrade& u, const QString& table, qint64 last)
+{
+    Ctx& c = u.ctx();
+    const qint64 now = c.scalar(QStringLiteral("SELECT Ultimo FROM Correlativos WHERE Tabla = ?"), {table}).toLongLong();
+    if (last > now)
+        c.exec(u.sql().upsert(QStringLiteral("Correlativos"), {QStringLiteral("Tabla")}, {QStringLiteral("Tabla"), QStringLiteral("Ultimo")}),
+               {table, last});
+}
+
+// The digits of a document number written as text ("007" is 7, "R-5001" is 5001); none, or more than
+// 18 of them, is no number.
+QVariant wholeNumber(const QString& text)
+{
+    QString digits;
+    for (QChar ch : text)
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.isEmpty() || digits.size() > 18)
+        return QVariant();
+    return digits;
+}
+
+// Rewrites the texts of a number column that are not plain digits, so that the column can become a
+// whole number.
+void plainDigits(Upgrade& u, const QString& table, const QString& key, const QString& column, const QVariant& none)
+{
+    Ctx& c = u.ctx();
+    const Result rows = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL").arg(key, column, table));
+    for (const QVariantList& r : rows.rows) {
+        const QString text = r[1].toString();
+        const QVariant number = wholeNumber(text);
+        if (number.toString() == text)
+            continue;
+        c.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, key), {number.isNull() ? none : number, r[0]});
+    }
+}
+
+// Movements: states 'P' pending, 'R' applied ("registrado"), 'A' void ("anulado"), with no other
+// meaning; a reservation lives only in BancosReservas. Document numbers are whole numbers. The apply
+// is stamped; a transfer's check may be non-negotiable and its deposit leg records how it was made.
+// The bank-side journal line the header save keeps is flagged Automatica = 'S'. Receipts carry the
+// receivables transaction code, the customer code and a whole number, and are 'P' pending or 'L'
+// settled. CUENTA_TRANSITO names the ledger account transfers pass through.
+void movementsAndReceipts(Upgrade& u)
+{
+    Ctx& c = u.ctx();
+    const QDateTime now = Ctx::now();
+
+    // version 1 stored 'A' applied, 'N' void and 'R' reserved: a reserved movement is an applied one
+    // with a pending reservation of its amount
+    const Result reserved = c.query(QStringLiteral("SELECT IdTabla, Total, IdUsuarioCrea FROM BancosMovimientos WHERE Estado = 'R' ORDER BY IdTabla"));
+    qint64 reservation = std::max(c.scalar(QStringLiteral("SELECT MAX(IdReserva) FROM BancosReservas")).toLongLong(),
+                                  c.scalar(QStringLiteral("SELECT Ultimo FROM Correlativos WHERE Tabla = 'BancosReservas'")).toLongLong());
+    for (const QVariantList& r : reserved.rows)
+        c.exec(QStringLiteral("INSERT INTO BancosReservas (IdReserva, IdMovimiento, Monto, Estado, IdUsuario, Fecha) VALUES (?, ?, ?, 'R', ?, ?)"),
+               {++reservation, r[0], r[1], r[2], now});
+    raiseCounter(u, QStringLiteral("BancosReservas"), reservation);
+
+    plainDigits(u, QStringLiteral("BancosMovimientos"), QStringLiteral("IdTabla"), QStringLiteral("Numero"), QVariant());
+    u.alterColumn(QStringLiteral("BancosMovimientos"), QStringLiteral("Numero"), QStringLiteral("BIGINT"), QStringLiteral("CAST(Numero AS BIGINT)"));
+    u.addColumn(QStringLiteral("BancosMovimientos"), QStringLiteral("NoNegociable CHAR(1) NOT NULL DEFAULT 'N'"));
+    u.addColumn(QStringLiteral("BancosMovimientos"), QStringLiteral("IdUsuarioAplica VARCHAR(20)"));
+    u.addColumn(QStringLiteral("BancosMovimientos"), QStringLiteral("FechaAplica DATETIME"));
+    u.addColumn(QStringLiteral("BancosMovimientos"), QStringLiteral("Deposito CHAR(1)"));
+    // one statement, so the letters never mix
+    u.exec(QStringLiteral("UPDATE BancosMovimientos SET Estado = CASE Estado WHEN 'A' THEN 'R' WHEN 'N' THEN 'A' ELSE Estado END"));
+    // version 1 did not record the apply: it was the movement's last change
+    u.exec(QStringLiteral("UPDATE BancosMovimientos SET IdUsuarioAplica = COALESCE(IdUsuarioModifica, IdUsuarioCrea), "
+                          "FechaAplica = COALESCE(FechaModifica, FechaCrea) WHERE Estado = 'R'"));
+    u.ddl(QStringLiteral("CREATE INDEX BancosMovimientosDocumento ON BancosMovimientos (IdBancoCuenta, IdTipoTransaccion, Numero)"));
+    u.ddl(QStringLiteral("CREATE INDEX BancosMovimientosEstado ON BancosMovimientos (Estado)"));
+
+    // the bank side of an existing entry: the first line on the account's ledger account, on the
+    // movement's side, with no branch, cost centre or section
+    u.addColumn(QStringLiteral("BancosMovimientosDiario"), QStringLiteral("Automatica CHAR(1) NOT NULL DEFAULT 'N'"));
+    u.exec(QStringLiteral("UPDATE BancosMovimientosDiario SET Automatica = 'S' WHERE IdTabla IN ("
+                          "SELECT MIN(d.IdTabla) FROM BancosMovimientosDiario d "
+                          "JOIN BancosMovimientos m ON m.IdTabla = d.IdMovimiento "
+                          "JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
+                          "JOIN BancosCuentas a ON a.IdTabla = m.IdBancoCuenta "
+                          "WHERE d.IdCuenta = a.IdCuenta AND COALESCE(d.IdSucursal, '') = '' AND COALESCE(d.IdCentroCosto, '') = '' "
+                          "AND COALESCE(d.IdSeccion, '') = '' "
+                          "AND ((t.Tipo = 'C' AND d.Debe > 0 AND d.Haber = 0) OR (t.Tipo = 'D' AND d.Haber > 0 AND d.Debe = 0)) "
+                          "GROUP BY d.IdMovimiento)"));
+    u.ddl(QStringLiteral("CREATE INDEX BancosReservasMovimiento ON BancosReservas (IdMovimiento)"));
+    u.ddl(QStringLiteral("CREATE INDEX BancosConciliacionesDetMovimiento ON BancosConciliacionesDet (IdMovimiento)"));
+
+    // receipts: "R-5001" becomes transaction "R" and number 5001
+    u.addColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("CxC_Transaccion VARCHAR(10) NOT NULL DEFAULT ''"));
+    u.addColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("IdCliente VARCHAR(20) NOT NULL DEFAULT ''"));
+    u.addColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("IdUsuarioLiquida VARCHAR(20)"));
+    u.addColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("FechaLiquida DATETIME"));
+    const Result receipts = c.query(QStringLiteral("SELECT IdRecibo, Numero FROM CobrosRecibos"));
+    for (const QVariantList& r : receipts.rows) {
+        const QString text = r[1].toString().trimmed();
+        qsizetype digit = 0;
+        while (digit < text.size() && !text[digit].isDigit())
+            ++digit;
+        QString code = text.left(digit);
+        while (!code.isEmpty() && !code.back().isLetterOrNumber())
+            code.chop(1);
+        c.exec(QStringLiteral("UPDATE CobrosRecibos SET CxC_Transaccion = ? WHERE IdRecibo = ?"), {code.trimmed().left(10), r[0]});
+    }
+    plainDigits(u, QStringLiteral("CobrosRecibos"), QStringLiteral("IdRecibo"), QStringLiteral("Numero"), QStringLiteral("0"));
+    u.alterColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("Numero"), QStringLiteral("BIGINT"), QStringLiteral("CAST(Numero AS BIGINT)"));
+    u.exec(QStringLiteral("UPDATE CobrosRecibos SET Estado = CASE WHEN IdMovimiento IS NULL THEN 'P' ELSE 'L' END"));
+
+    u.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) SELECT 'CUENTA_TRANSITO', '' "
+                          "WHERE NOT EXISTS (SELECT 1 FROM Parametros WHERE Parametro = 'CUENTA_TRANSITO')"));
+}
+
 std::vector<UpgradeStep>& steps()
 {
     static std::vector<UpgradeStep> s = {
-        // {2, QStringLiteral("..."), [](Upgrade& u) { ... }},
+        {2, QStringLiteral("Movimientos: estados P, R y A; número entero; aplicación, no negociable y depósito; línea automática del banco; "
+                           "recibos con transacción, cliente y número entero; cuenta de tránsito"),
+         movementsAndReceipts},
     };
     return s;
 }

@@ -1,5 +1,6 @@
 // Bank catalogues: banks, bank accounts, check-number ranges and their numbering, print formats.
 #include "companydb/procedure.h"
+#include "companydb/procs/bancos.h"
 
 namespace cdb {
 
@@ -224,6 +225,14 @@ Result oneRange(Ctx& c)
                    {c.integer(u"IdTabla")});
 }
 
+// Every account, inactive ones too (their history is still reported), named as every list names it.
+Result accountTexts(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT ") + bancos::accountText()
+                   + QStringLiteral(" AS BancoCuenta, a.IdTabla AS IdBancoCuenta FROM BancosCuentas a JOIN Bancos b ON b.IdBanco = a.IdBanco "
+                                    "ORDER BY b.Banco, a.Cuenta"));
+}
+
 Result formats(Ctx& c)
 {
     return c.query(QStringLiteral("SELECT IdFormato, Descripcion FROM BancosFormatos ORDER BY IdFormato"));
@@ -365,7 +374,7 @@ Result handBackNumber(Ctx& c)
     if (given.isNull())
         return textStatus(QStringLiteral("No hay un número entregado que devolver."));
     const qint64 number = given.toLongLong();
-    if (exists(c, QStringLiteral("SELECT COUNT(*) FROM BancosMovimientos WHERE IdCorrelativo = ? AND Numero = ?"), {id, QString::number(number)}))
+    if (exists(c, QStringLiteral("SELECT COUNT(*) FROM BancosMovimientos WHERE IdCorrelativo = ? AND Numero = ?"), {id, number}))
         return textStatus(QStringLiteral("El cheque No. %1 ya está en un movimiento; no se puede devolver.").arg(number));
     c.exec(QStringLiteral("DELETE FROM BancosCorrelativosUsados WHERE IdCorrelativo = ? AND Numero = ?"), {id, number});
     c.exec(QStringLiteral("INSERT INTO BancosCorrelativosDevueltos (IdCorrelativo, Numero) VALUES (?, ?)"), {id, number});
@@ -388,6 +397,7 @@ void registerCatalogos(Registry& r)
     r.add(get, QStringLiteral("04"), Access::Read, oneAccount);
     r.add(get, QStringLiteral("05"), Access::Read, listRanges);
     r.add(get, QStringLiteral("06"), Access::Read, oneRange);
+    r.add(get, QStringLiteral("11"), Access::Read, accountTexts);
     r.add(get, QStringLiteral("12"), Access::Read, formats);
     r.add(get, QStringLiteral("14"), Access::Write, nextNumber, StatusRow{{QStringLiteral("Error"), QStringLiteral("Corre")}});
     r.add(get, QStringLiteral("15"), Access::Write, handBackNumber);

@@ -59,6 +59,25 @@ Result foreignCurrencies(Ctx& c)
                                   "AND IdMoneda NOT IN (SELECT MONEDA_VENTA FROM SYSDATA WHERE MONEDA_VENTA IS NOT NULL) ORDER BY IdMoneda"));
 }
 
+// Branches, the cost centres of a branch, the sections of a branch and cost centre: the three
+// lists of a journal line, each ordered by code.
+Result branches(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT Sucursal, IdSucursal FROM ContaSucursales ORDER BY IdSucursal"));
+}
+
+Result costCentres(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT CentroCosto, IdCentroCosto FROM ContaCentrosCosto WHERE IdSucursal = ? ORDER BY IdCentroCosto"),
+                   {c.text(u"IdSucursal").trimmed()});
+}
+
+Result sections(Ctx& c)
+{
+    return c.query(QStringLiteral("SELECT Seccion, IdSeccion FROM ContaSecciones WHERE IdSucursal = ? AND IdCentroCosto = ? ORDER BY IdSeccion"),
+                   {c.text(u"IdSucursal").trimmed(), c.text(u"IdCentroCosto").trimmed()});
+}
+
 } // namespace
 
 void registerContabilidad(Registry& r)
@@ -69,6 +88,9 @@ void registerContabilidad(Registry& r)
     r.add(p, QStringLiteral("09"), Access::Read, wholeChart);
     r.add(p, QStringLiteral("06"), Access::Read, oneAccount);
     r.add(p, QStringLiteral("07"), Access::Read, oneDetailAccount);
+    r.add(QStringLiteral("cdxGetContaSucursales"), QStringLiteral("03"), Access::Read, branches);
+    r.add(QStringLiteral("cdxGetContaCentroCosto"), QStringLiteral("03"), Access::Read, costCentres);
+    r.add(QStringLiteral("cdxGetContaSecciones"), QStringLiteral("03"), Access::Read, sections);
     r.add(QStringLiteral("cdxGetMonedas"), QStringLiteral("A"), Access::Read, activeCurrencies);
     r.add(QStringLiteral("cdxGetMonedas"), QStringLiteral("G"), Access::Read, foreignCurrencies);
 }
