@@ -53,7 +53,7 @@ QString accountText(int id)
     return u8(a.bankName) + QStringLiteral(" - ") + u8(a.number) + u' ' + u8(a.currency);
 }
 
-const char* const kTransit = "1101007";
+const char* const kTransit = "1103001";
 
 struct Line {
     QString account, branch, centre, section;
@@ -215,11 +215,12 @@ void Demo::catalogues()
         {"1101004", "Banco del Pacífico - Monetaria Q", 'D', "N", "N", "N"},
         {"1101005", "Banco de Desarrollo Rural - Ahorro Q", 'D', "N", "N", "N"},
         {"1101006", "Banco del Pacífico - Monetaria US$", 'D', "N", "N", "N"},
-        {kTransit, "Transferencias en Tránsito", 'D', "N", "N", "N"},
         {"1102", "CUENTAS POR COBRAR", 'G', "N", "N", "N"},
         {"1102001", "Clientes Locales", 'D', "S", "N", "N"},
         {"1102002", "Cheques Rechazados por Cobrar", 'D', "S", "N", "N"},
         {"1102003", "Anticipos a Proveedores", 'D', "N", "N", "N"},
+        {"1103", "FONDOS EN TRANSITO", 'G', "N", "N", "N"},
+        {kTransit, "Transferencias en Tránsito", 'D', "N", "N", "N"},
         {"2", "PASIVO", 'G', "N", "N", "N"},
         {"21", "PASIVO CORRIENTE", 'G', "N", "N", "N"},
         {"2101", "CUENTAS POR PAGAR", 'G', "N", "N", "N"},

@@ -70,7 +70,8 @@ void plainDigits(Upgrade& u, const QString& table, const QString& key, const QSt
 // is stamped; a transfer's check may be non-negotiable and its deposit leg records how it was made.
 // The bank-side journal line the header save keeps is flagged Automatica = 'S'. Receipts carry the
 // receivables transaction code, the customer code and a whole number, and are 'P' pending or 'L'
-// settled. CUENTA_TRANSITO names the ledger account transfers pass through.
+// settled. (The ledger account transfers pass through is the parameter CUENTA_TRANSITO, a row of
+// Parametros the company sets; a step writes no rows a copied company would bring again.)
 void movementsAndReceipts(Upgrade& u)
 {
     Ctx& c = u.ctx();
@@ -97,8 +98,8 @@ void movementsAndReceipts(Upgrade& u)
     // version 1 did not record the apply: it was the movement's last change
     u.exec(QStringLiteral("UPDATE BancosMovimientos SET IdUsuarioAplica = COALESCE(IdUsuarioModifica, IdUsuarioCrea), "
                           "FechaAplica = COALESCE(FechaModifica, FechaCrea) WHERE Estado = 'R'"));
-    u.ddl(QStringLiteral("CREATE INDEX BancosMovimientosDocumento ON BancosMovimientos (IdBancoCuenta, IdTipoTransaccion, Numero)"));
-    u.ddl(QStringLiteral("CREATE INDEX BancosMovimientosEstado ON BancosMovimientos (Estado)"));
+    u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS BancosMovimientosDocumento ON BancosMovimientos (IdBancoCuenta, IdTipoTransaccion, Numero)"));
+    u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS BancosMovimientosEstado ON BancosMovimientos (Estado)"));
 
     // the bank side of an existing entry: the first line on the account's ledger account, on the
     // movement's side, with no branch, cost centre or section
@@ -112,8 +113,8 @@ void movementsAndReceipts(Upgrade& u)
                           "AND COALESCE(d.IdSeccion, '') = '' "
                           "AND ((t.Tipo = 'C' AND d.Debe > 0 AND d.Haber = 0) OR (t.Tipo = 'D' AND d.Haber > 0 AND d.Debe = 0)) "
                           "GROUP BY d.IdMovimiento)"));
-    u.ddl(QStringLiteral("CREATE INDEX BancosReservasMovimiento ON BancosReservas (IdMovimiento)"));
-    u.ddl(QStringLiteral("CREATE INDEX BancosConciliacionesDetMovimiento ON BancosConciliacionesDet (IdMovimiento)"));
+    u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS BancosReservasMovimiento ON BancosReservas (IdMovimiento)"));
+    u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS BancosConciliacionesDetMovimiento ON BancosConciliacionesDet (IdMovimiento)"));
 
     // receipts: "R-5001" becomes transaction "R" and number 5001
     u.addColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("CxC_Transaccion VARCHAR(10) NOT NULL DEFAULT ''"));
@@ -134,16 +135,13 @@ void movementsAndReceipts(Upgrade& u)
     plainDigits(u, QStringLiteral("CobrosRecibos"), QStringLiteral("IdRecibo"), QStringLiteral("Numero"), QStringLiteral("0"));
     u.alterColumn(QStringLiteral("CobrosRecibos"), QStringLiteral("Numero"), QStringLiteral("BIGINT"), QStringLiteral("CAST(Numero AS BIGINT)"));
     u.exec(QStringLiteral("UPDATE CobrosRecibos SET Estado = CASE WHEN IdMovimiento IS NULL THEN 'P' ELSE 'L' END"));
-
-    u.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) SELECT 'CUENTA_TRANSITO', '' "
-                          "WHERE NOT EXISTS (SELECT 1 FROM Parametros WHERE Parametro = 'CUENTA_TRANSITO')"));
 }
 
 std::vector<UpgradeStep>& steps()
 {
     static std::vector<UpgradeStep> s = {
         {2, QStringLiteral("Movimientos: estados P, R y A; número entero; aplicación, no negociable y depósito; línea automática del banco; "
-                           "recibos con transacción, cliente y número entero; cuenta de tránsito"),
+                           "recibos con transacción, cliente y número entero"),
          movementsAndReceipts},
     };
     return s;
@@ -238,16 +236,47 @@ void setVersion(Ctx& ctx, int version)
 
 } // namespace
 
+// The steps of this program, before tests add theirs.
+static size_t builtInSteps()
+{
+    static const size_t n = steps().size();
+    return n;
+}
+
+// Tests may make the program work with an older version (0: no limit).
+static int& versionLimit()
+{
+    static int limit = 0;
+    return limit;
+}
+
+static bool active(const UpgradeStep& s) { return versionLimit() == 0 || s.version <= versionLimit(); }
+
 const std::vector<UpgradeStep>& upgradeSteps() { return steps(); }
 
 int currentSchemaVersion()
 {
     validateSteps();
-    return steps().empty() ? 1 : steps().back().version;
+    int version = 1;
+    for (const UpgradeStep& s : steps())
+        if (active(s))
+            version = s.version;
+    return version;
 }
 
-void addUpgradeStepForTesting(UpgradeStep step) { steps().push_back(std::move(step)); }
-void clearUpgradeStepsForTesting() { steps().clear(); }
+void addUpgradeStepForTesting(UpgradeStep step)
+{
+    builtInSteps();
+    steps().push_back(std::move(step));
+}
+
+void clearUpgradeStepsForTesting()
+{
+    steps().resize(builtInSteps(), UpgradeStep{0, QString(), nullptr});
+    versionLimit() = 0;
+}
+
+void limitSchemaVersionForTesting(int version) { versionLimit() = version; }
 
 const Dialect& Upgrade::sql() const { return conn_.dialect(); }
 
@@ -420,7 +449,7 @@ bool bringUpToDate(Connection& c, QString* error)
             if (now == 0)
                 adoptVersionOne(c, u);
             for (const UpgradeStep& s : steps())
-                if (s.version > now)
+                if (s.version > now && active(s))
                     s.apply(u);
             setVersion(ctx, current);
         },
@@ -441,7 +470,8 @@ void createCurrentSchema(Connection& c, Ctx& ctx)
         c.direct(c.dialect().ddl(s));
     Upgrade u(c, ctx);
     for (const UpgradeStep& s : steps())
-        s.apply(u);
+        if (active(s))
+            s.apply(u);
     setVersion(ctx, currentSchemaVersion());
 }
 

@@ -58,9 +58,12 @@ struct UpgradeStep {
 const std::vector<UpgradeStep>& upgradeSteps();
 // The version this program writes and reads.
 int currentSchemaVersion();
-// Tests add steps of their own (they are kept until removed).
+// Tests add steps of their own (they are kept until removed), or make the program work with an
+// older version (its later steps left out; 0 for none). Clearing removes the tests' steps and the
+// limit; the program's own steps stay.
 void addUpgradeStepForTesting(UpgradeStep step);
 void clearUpgradeStepsForTesting();
+void limitSchemaVersionForTesting(int version);
 
 // Brings an open company to the current version, or refuses a newer one (false, message in *error).
 bool bringUpToDate(Connection& connection, QString* error);

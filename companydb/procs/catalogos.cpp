@@ -230,7 +230,7 @@ Result accountTexts(Ctx& c)
 {
     return c.query(QStringLiteral("SELECT ") + bancos::accountText()
                    + QStringLiteral(" AS BancoCuenta, a.IdTabla AS IdBancoCuenta FROM BancosCuentas a JOIN Bancos b ON b.IdBanco = a.IdBanco "
-                                    "ORDER BY b.Banco, a.Cuenta"));
+                                    "ORDER BY LOWER(b.Banco), a.Cuenta"));
 }
 
 Result formats(Ctx& c)

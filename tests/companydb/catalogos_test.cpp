@@ -234,7 +234,10 @@ TEST_P(Catalogs, FormatsAndCurrencies)
 {
     const cdb::Result f = db("Exec cdxGetBancosCatalogo @Opcion='12'");
     EXPECT_EQ(f.columns, QStringList({"IdFormato", "Descripcion"}));
-    EXPECT_EQ(f.rows.size(), 6u);
+    QStringList formatCodes;
+    for (const auto& row : f.rows)
+        formatCodes << row[0].toString();
+    EXPECT_EQ(formatCodes, QStringList({"1", "2", "3", "4", "5", "6", "14"})); // the six fixed layouts and the sample check's
 
     auto codes = [&](const char* call) {
         QStringList l;

@@ -12,14 +12,14 @@
 
 namespace {
 
-// What the movement work will do to BancosMovimientos: a text column becomes a number, a column
-// is added, letters are converted.
+// A later change of BancosMovimientos: a column changes its type (here the whole-number Numero back
+// to a text), a column is added, letters are converted.
 cdb::UpgradeStep movementsStep(int version)
 {
-    return {version, "Movimientos: número entero y marca de no negociable", [](cdb::Upgrade& u) {
-                u.alterColumn("BancosMovimientos", "Numero", "BIGINT", "CAST(Numero AS BIGINT)");
-                u.addColumn("BancosMovimientos", "NoNegociable CHAR(1) NOT NULL DEFAULT 'N'");
-                u.exec("UPDATE BancosMovimientos SET Estado = CASE Estado WHEN 'A' THEN 'R' WHEN 'N' THEN 'A' ELSE Estado END");
+    return {version, "Movimientos: número como texto y una marca nueva", [](cdb::Upgrade& u) {
+                u.alterColumn("BancosMovimientos", "Numero", "VARCHAR(20)", "CAST(Numero AS VARCHAR(20))");
+                u.addColumn("BancosMovimientos", "Marca CHAR(1) NOT NULL DEFAULT 'N'");
+                u.exec("UPDATE BancosMovimientos SET Estado = CASE Estado WHEN 'R' THEN 'X' WHEN 'A' THEN 'Y' ELSE Estado END");
             }};
 }
 
@@ -42,17 +42,17 @@ protected:
 TEST_P(Versions, AnOlderCompanyIsUpgradedWhenItIsOpened)
 {
     const int base = cdb::currentSchemaVersion();
-    const cdb::Result before = sql("SELECT COUNT(*), SUM(CAST(Numero AS BIGINT)), SUM(CASE Estado WHEN 'A' THEN 1 ELSE 0 END) FROM BancosMovimientos");
+    const cdb::Result before = sql("SELECT COUNT(*), SUM(Numero), SUM(CASE Estado WHEN 'R' THEN 1 ELSE 0 END) FROM BancosMovimientos");
     cdb::addUpgradeStepForTesting(movementsStep(base + 1));
     QString e;
     auto db = reopen(&e);
     ASSERT_TRUE(db) << e.toStdString();
     EXPECT_EQ(db->schemaVersion(), base + 1);
-    const cdb::Result after = sql("SELECT COUNT(*), SUM(Numero), SUM(CASE Estado WHEN 'R' THEN 1 ELSE 0 END) FROM BancosMovimientos");
-    EXPECT_EQ(after.rows[0], before.rows[0]); // every row, the numbers as numbers, the letters converted
-    EXPECT_EQ(sql("SELECT Numero, NoNegociable FROM BancosMovimientos WHERE IdTabla = 1").rows[0],
-              QVariantList({sql("SELECT Numero FROM BancosMovimientos WHERE IdTabla = 1").rows[0][0].toLongLong(), "N"}));
-    EXPECT_EQ(sql("SELECT Numero FROM BancosMovimientos WHERE IdTabla = 1").rows[0][0].typeId(), QMetaType::LongLong);
+    const cdb::Result after = sql("SELECT COUNT(*), SUM(CAST(Numero AS BIGINT)), SUM(CASE Estado WHEN 'X' THEN 1 ELSE 0 END) FROM BancosMovimientos");
+    EXPECT_EQ(after.rows[0], before.rows[0]); // every row, the numbers as texts, the letters converted
+    EXPECT_EQ(sql("SELECT CAST(Numero AS BIGINT), Marca FROM BancosMovimientos WHERE IdTabla = 1").rows[0],
+              QVariantList({sql("SELECT CAST(Numero AS BIGINT) FROM BancosMovimientos WHERE IdTabla = 1").rows[0][0].toLongLong(), "N"}));
+    EXPECT_EQ(sql("SELECT Numero FROM BancosMovimientos WHERE IdTabla = 1").rows[0][0].typeId(), QMetaType::QString);
     // keys, references and indexes are kept
     QString failure;
     cdb::Result r;
@@ -113,7 +113,7 @@ TEST_P(Versions, ANewCompanyRunsEveryStep)
     ASSERT_TRUE(db) << e.toStdString();
     EXPECT_EQ(db->schemaVersion(), cdb::currentSchemaVersion());
     cdb::Result r;
-    ASSERT_TRUE(db->sql("SELECT COUNT(*) FROM BancosMovimientos WHERE NoNegociable = 'N'", &r, &e)) << e.toStdString();
+    ASSERT_TRUE(db->sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Marca = 'N'", &r, &e)) << e.toStdString();
     EXPECT_GT(r.rows[0][0].toInt(), 0);
     cdb::Database::close(address);
     if (onPostgres())
