@@ -82,7 +82,7 @@ TEST_F(Ranges, NewRangeWithoutFormatOrStateIsSentAsZeroAndInactive)
     auto* e = editor();
     EXPECT_FALSE(e->oActivo->isChecked());
     EXPECT_FALSE(e->oInactivo->isChecked());
-    EXPECT_EQ(e->IdFormato->count(), 6);
+    EXPECT_EQ(e->IdFormato->count(), 7); // formats 1 to 6 and the sample check's 14
     typeInto(e, "Descripcion", "Chequera de O'Brien");
     typeInto(e, "Inicial", "3001");
     typeInto(e, "Final", "4000");
