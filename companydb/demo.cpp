@@ -314,12 +314,12 @@ void Demo::catalogues()
     c.exec(QStringLiteral("INSERT INTO Correlativos (Tabla, Ultimo) VALUES ('BancosTransacciones', 6)"));
 }
 
-// Exchange rates of the last 120 days.
+// Exchange rates of the last 125 days.
 void Demo::rates()
 {
     int rateId = 0;
     double usd = 7.75, eur = 8.40;
-    for (int d = 120; d >= 0; --d) {
+    for (int d = 125; d >= 0; --d) {
         const QDate day = today_.addDays(-d);
         usd += (rng_.bounded(200) - 100) / 100000.0;
         eur += (rng_.bounded(200) - 100) / 50000.0;
@@ -345,6 +345,24 @@ void Demo::movements()
     struct Expense { const char* ledger; const char* branch; const char* centre; const char* section; };
     const Expense expenses[] = {{"2101001", "01", "", ""}, {"5101003", "02", "100", ""}, {"5101004", "01", "100", "A2"},
                                 {"2101002", "03", "", ""}, {"5101002", "01", "200", "V1"}};
+    // each account opens with cash brought from the till
+    for (int acc = 1; acc <= 5; ++acc) {
+        const Account& a = account(acc);
+        Movement m;
+        m.type = DEP;
+        m.account = acc;
+        m.date = today_.addDays(-121);
+        m.currency = QString::fromLatin1(a.currency);
+        m.tasaConta = m.currency == u"USD" ? usdRate(m.date) : 1.0;
+        m.cash = m.valor = m.total = money(m.currency == u"USD" ? 40000 : 300000);
+        m.number = 100000 + acc;
+        m.remarks = QStringLiteral("Depósito de apertura desde Caja General");
+        m.created = stampOn(m.date);
+        m.applied = m.created.addSecs(900);
+        otherLine(m, "1101001", m.valor);
+        bankLine(m);
+        add(std::move(m));
+    }
     int usdDeposits = 0;
     for (int day = 120; day >= 1; --day) {
         const QDate date = today_.addDays(-day);
