@@ -153,7 +153,7 @@ bool tagAttributes(const char* s, const XmlTag& tag, std::vector<XmlAttr>* attrs
     }
 }
 
-bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes)
+bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes, bool elements)
 {
     *layout = SheetLayout();
     const char* s = xml.constData();
@@ -187,6 +187,8 @@ bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizet
                 layout->bounds.push_back(next);
             }
         } else if (tag.kind == XmlTag::Start) {
+            if (elements && open.empty())
+                layout->elements.emplace_back(tag.begin, -1);
             open.emplace_back(tag.name, tag.nameLen);
         } else if (tag.kind == XmlTag::End) {
             if (open.empty()) {
@@ -205,13 +207,19 @@ bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizet
                 return false;
             }
             open.pop_back();
+            if (elements && open.empty())
+                layout->elements.back().second = next;
             if (open.empty() && next - chunkStart >= chunkBytes) {
                 layout->bounds.push_back(next);
                 chunkStart = next;
             }
-        } else if (tag.kind == XmlTag::Empty && open.empty() && next - chunkStart >= chunkBytes) {
-            layout->bounds.push_back(next);
-            chunkStart = next;
+        } else if (tag.kind == XmlTag::Empty && open.empty()) {
+            if (elements)
+                layout->elements.emplace_back(tag.begin, next);
+            if (next - chunkStart >= chunkBytes) {
+                layout->bounds.push_back(next);
+                chunkStart = next;
+            }
         }
         pos = next;
     }

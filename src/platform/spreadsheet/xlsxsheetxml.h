@@ -21,6 +21,8 @@ struct SheetLayout {
     QByteArray prefix;         // the element prefix with its colon ("x:"), usually empty
     // Chunk boundaries from openEnd to closeBegin: chunk i is [bounds[i], bounds[i+1]).
     std::vector<qsizetype> bounds;
+    // When asked for: the span [begin, end) of every element right inside sheetData (the rows).
+    std::vector<std::pair<qsizetype, qsizetype>> elements;
 };
 
 // One piece of markup found by the light scanner.
@@ -46,7 +48,7 @@ bool tagAttributes(const char* s, const XmlTag& tag, std::vector<XmlAttr>* attrs
 
 // Finds sheetData and cuts its content into chunks of about `chunkBytes`. False with a
 // description of the damage in *what.
-bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes = 4 << 20);
+bool scanSheet(const QByteArray& xml, SheetLayout* layout, QString* what, qsizetype chunkBytes = 4 << 20, bool elements = false);
 
 // "AB12" -> row 12, column 28; false when it is no cell reference inside a sheet's limits.
 bool parseCellRef(const char* ref, int* row, int* col);

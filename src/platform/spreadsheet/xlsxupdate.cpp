@@ -436,7 +436,7 @@ public:
         SheetLayout layout;
         QString what;
         // one chunk: the layout only locates sheetData and checks that its elements nest
-        if (!scanSheet(xml_, &layout, &what, std::numeric_limits<qsizetype>::max())) {
+        if (!scanSheet(xml_, &layout, &what, std::numeric_limits<qsizetype>::max(), true)) {
             edit_->error = what;
             return false;
         }
@@ -472,21 +472,15 @@ private:
         } else {
             out->append(s_ + layout.openBegin, layout.openEnd - layout.openBegin);
         }
-        qsizetype pos = layout.openEnd, copyFrom = layout.openEnd;
+        qsizetype copyFrom = layout.openEnd;
         const qsizetype limit = layout.closeBegin;
         int cursor = 0;
         XmlTag tag;
         std::vector<XmlAttr> attrs;
-        while (nextTag(s_, limit, pos, &tag)) {
-            if (tag.kind != XmlTag::Start && tag.kind != XmlTag::Empty) {
-                pos = tag.end;
+        // the rows, as the scan found their spans
+        for (const auto& [elementBegin, elementEnd] : layout.elements) {
+            if (!nextTag(s_, limit, elementBegin, &tag) || tag.begin != elementBegin || !tag.is("row"))
                 continue;
-            }
-            const qsizetype elementEnd = tag.kind == XmlTag::Empty ? tag.end : matchingEnd(s_, tag, limit);
-            if (!tag.is("row")) {
-                pos = elementEnd;
-                continue;
-            }
             if (!tagAttributes(s_, tag, &attrs))
                 return fallback(needTrees);
             const XmlAttr* r = findAttr(attrs, "r");
@@ -522,7 +516,6 @@ private:
                 }
                 copyFrom = elementEnd;
             }
-            pos = elementEnd;
         }
         out->append(s_ + copyFrom, limit - copyFrom);
         edit_->forRemaining([&](int row, const QVariant& v) { appendNewRow(out, row, v); });
