@@ -55,6 +55,7 @@ Registry& procedures()
         registerTransacciones(reg);
         registerTasas(reg);
         registerMovimientos(reg);
+        registerMovimientosReportes(reg);
         return reg;
     }();
     return r;

@@ -126,5 +126,6 @@ void registerContabilidad(Registry&);
 void registerTransacciones(Registry&);
 void registerTasas(Registry&);
 void registerMovimientos(Registry&);
+void registerMovimientosReportes(Registry&);
 
 } // namespace cdb
