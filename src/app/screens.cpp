@@ -2,6 +2,7 @@
 #include "app/frmMenu.h"
 
 #include "catalogs/catalogs.h"
+#include "reports/movementreports.h"
 
 void registerScreens()
 {
@@ -10,4 +11,5 @@ void registerScreens()
     table.insert(QStringLiteral("BC00"), openBancosCatalog);
     table.insert(QStringLiteral("BC01"), openTransaccionesCatalog);
     table.insert(QStringLiteral("BC02"), openTasasCambio);
+    table.insert(QStringLiteral("BR01"), openDetalleMovimientos);
 }
