@@ -16,9 +16,18 @@
 
 namespace {
 
+// A date picker that Tab leaves, as every field does (the arrows move between day, month and year).
+class DatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QDateEdit* picker(const char* name, const QDate& date, QWidget* parent)
 {
-    auto* d = new QDateEdit(date, parent);
+    auto* d = new DatePicker(date, parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setLocale(displayLocale());
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
