@@ -86,6 +86,20 @@ void sqliteCaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool up
 void sqliteLower(sqlite3_context* c, int n, sqlite3_value** v) { sqliteCaseFunction(c, n, v, false); }
 void sqliteUpper(sqlite3_context* c, int n, sqlite3_value** v) { sqliteCaseFunction(c, n, v, true); }
 
+// Waiting for another writer on the embedded file: try again every fraction of a millisecond at
+// first, then every millisecond, until the wait is over. Short, even steps give every waiting
+// workstation its turn soon, where growing sleeps would let one busy writer keep the lock.
+int sqliteBusy(void*, int count)
+{
+    thread_local QElapsedTimer waited;
+    if (count == 0)
+        waited.start();
+    if (waited.elapsed() >= g_lockWaitMs)
+        return 0;
+    QThread::usleep(count < 20 ? 200 : 1000);
+    return 1;
+}
+
 QString seconds(int ms)
 {
     return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
@@ -178,7 +192,9 @@ bool Connection::connect(QString* error)
         if (sqlite3* h = nativeHandle<sqlite3>(db_.driver()->handle(), "sqlite3*")) {
             sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLower, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
+            sqlite3_busy_handler(h, sqliteBusy, nullptr);
         }
+        appliedWait_ = g_lockWaitMs;
         loadColumnTypes();
         return true;
     }
@@ -227,6 +243,7 @@ bool Connection::connect(QString* error)
             return false;
         }
     }
+    appliedWait_ = g_lockWaitMs;
     loadColumnTypes();
     return true;
 }
@@ -482,6 +499,10 @@ void Connection::begin(Access access)
 {
     statementsInCall_ = 0;
     QSqlQuery q(db_);
+    if (appliedWait_ != g_lockWaitMs && dialect_.postgres()) {
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(g_lockWaitMs));
+        appliedWait_ = g_lockWaitMs;
+    }
     auto must = [&](const QString& sql) {
         if (!q.exec(sql)) {
             const QSqlError e = q.lastError();

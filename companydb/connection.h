@@ -94,6 +94,7 @@ private:
     QHash<quint64, ColumnType> pgColumnTypes_;   // (table oid << 16 | column number) -> type
     QHash<QString, QString> schemaNames_;        // lower case -> as written in the schema
     bool inTransaction_ = false;
+    int appliedWait_ = -1;                       // the lock wait this connection was told
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
 };
