@@ -35,7 +35,7 @@ QString PostgresAddress::shown() const
 bool parsePostgresAddress(const QString& address, PostgresAddress* out, QString* error)
 {
     const QString text = address.trimmed();
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     auto bad = [&](const QString& why) {
         *error = QStringLiteral("La dirección del servidor PostgreSQL no es válida (%1): se espera "
                                 "postgresql://servidor:puerto/base_de_datos.").arg(why);

@@ -21,7 +21,6 @@ namespace {
 
 int g_lockWaitMs = 10000;          // how long a writing call waits for another writer
 constexpr int kAttempts = 3;       // runs of one call after a serialization failure or a lost connection
-constexpr qint64 kWriterLock = 0x43616C646F7261; // the company's write lock on PostgreSQL ("Caldora")
 
 template <class T>
 T* nativeHandle(const QVariant& v, const char* typeName, const char* otherName = nullptr)

@@ -27,6 +27,9 @@ struct ConnectionLost {  // the server went away
 };
 struct NeedsTransaction {}; // a reading call ran a second statement outside a transaction
 
+// The company's write lock on PostgreSQL (a transaction-level advisory lock), held by every writing call.
+constexpr qint64 kWriterLock = 0x43616C646F7261; // "Caldora"
+
 class Connection {
 public:
     // Opens a connection. Returns null with a Spanish message in *error.

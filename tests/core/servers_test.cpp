@@ -2,11 +2,15 @@
 #include "support/fixtures.h"
 #include "support/postgres.h"
 
+#include "companydb/connection.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 class Servers : public CompanyTest {};
@@ -70,5 +74,109 @@ TEST_F(Servers, APostgresAddressOpensTheCompanyOnThatServer)
     EXPECT_FALSE(DbCommand::open("", 0));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.last().contains("rechazó el usuario \"cdx\"")) << messages.last().toStdString();
+    dropPostgresCompany(address);
+}
+
+// A company whose writer holds it longer than the wait: one clear message, reading goes on, and the
+// write works once the other writer is done.
+class BusyCompany : public CompanyDbTest {
+protected:
+    void TearDown() override
+    {
+        cdb::Database::setLockWait(10000);
+        CompanyDbTest::TearDown();
+    }
+};
+
+TEST_P(BusyCompany, AWriterThatHoldsTheCompanyGivesOneClearMessage)
+{
+    cdb::Database::setLockWait(400);
+    const QString save = "Exec cdxSetBancosCatalogo @Opcion='02', @IdBanco='BIN', @Banco='Banco Ocupado', @IdUsuario='demo'";
+    ASSERT_TRUE(DbCommand::run("Exec cdxGetBancosCatalogo @Opcion='01'"));
+    // another workstation takes the company's write lock and keeps it
+    const QString holder = "otra-estacion";
+    if (onPostgres()) {
+        ASSERT_TRUE(postgresAdminOn(postgresDatabase(dbPath), {"BEGIN", QString("SELECT pg_advisory_xact_lock(%1)").arg(cdb::kWriterLock)}));
+    } else {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", holder);
+        other.setDatabaseName(dbPath);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    }
+    messages.clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(DbCommand::run(save));
+    EXPECT_GE(t.elapsed(), 350);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(messages.texts(), QStringList({"La base de datos de la empresa está ocupada: otro usuario está grabando en ella. Se esperó 0.4 "
+                                             "segundos; intente de nuevo en un momento."}));
+    messages.clear();
+    RecordSet banks = DbCommand::run("Exec cdxGetBancosCatalogo @Opcion='01'"); // reading is never held up
+    EXPECT_TRUE(banks);
+    EXPECT_TRUE(messages.shown.empty());
+    if (onPostgres()) {
+        postgresAdminClose(postgresDatabase(dbPath));
+    } else {
+        {
+            QSqlDatabase other = QSqlDatabase::database(holder, false);
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(holder);
+    }
+    EXPECT_TRUE(DbCommand::run(save));
+    EXPECT_EQ(sql("SELECT Banco FROM Bancos WHERE IdBanco = 'BIN'").rows[0][0].toString(), "Banco Ocupado");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+BOTH_BACKENDS(BusyCompany);
+
+// A PostgreSQL server that is down, refuses the password, or goes away between calls: one clear
+// message each time, and the program goes on.
+TEST_F(Servers, APostgresServerDownRefusingOrGoneGivesOneClearMessage)
+{
+    REQUIRE_POSTGRES();
+    QString e;
+    const QString address = freshPostgresCompany(&e);
+    ASSERT_FALSE(address.isEmpty()) << e.toStdString();
+    const QString database = postgresDatabase(address);
+    const QString list = "Exec cdxGetBancosCatalogo @Opcion='01'";
+    auto fails = [&](const QString& server, const QString& start) {
+        appContext().connectionString = connectionStringFor(server);
+        messages.clear();
+        EXPECT_FALSE(DbCommand::run(list)) << server.toStdString();
+        ASSERT_EQ(messages.shown.size(), 1u) << server.toStdString();
+        EXPECT_EQ(messages.shown[0].title, "Error");
+        EXPECT_TRUE(messages.last().startsWith(start)) << messages.last().toStdString() << " <- " << server.toStdString();
+    };
+    // down: nobody listens where the address points
+    fails(QString(address).replace(QRegularExpression("host=[^&]*"), "host=" + dir.filePath("sin-servidor")),
+          "No se pudo conectar con el servidor PostgreSQL de la empresa");
+    // the password is refused
+    postgresAdmin({"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'cajero') THEN "
+                   "CREATE ROLE cajero LOGIN PASSWORD 'secreto'; END IF; END $$"});
+    fails(QString(address).replace("postgresql://caldora@", "postgresql://cajero:equivocada@"),
+          "El servidor PostgreSQL rechazó el usuario \"cajero\" o su contraseña");
+
+    // it goes away between two calls: the next call opens a new connection by itself
+    appContext().connectionString = connectionStringFor(address);
+    messages.clear();
+    ASSERT_TRUE(DbCommand::run(list));
+    const QString terminate = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database + "' AND pid <> pg_backend_pid()";
+    ASSERT_TRUE(postgresAdmin({terminate}));
+    EXPECT_TRUE(DbCommand::run(list));
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+
+    // it goes away and cannot come back for a while: one message, then work goes on
+    ASSERT_TRUE(postgresAdmin({"ALTER DATABASE " + database + " ALLOW_CONNECTIONS false", terminate}));
+    messages.clear();
+    EXPECT_FALSE(DbCommand::run(list));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.last().startsWith("Se perdió la conexión con el servidor de la base de datos")) << messages.last().toStdString();
+    ASSERT_TRUE(postgresAdmin({"ALTER DATABASE " + database + " ALLOW_CONNECTIONS true"}));
+    messages.clear();
+    EXPECT_TRUE(DbCommand::run(list));
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
     dropPostgresCompany(address);
 }

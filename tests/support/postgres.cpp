@@ -20,18 +20,37 @@ QString postgresAddress(const QString& database)
     return a;
 }
 
-bool postgresAdmin(const QStringList& statements, QString* error)
+bool postgresAdmin(const QStringList& statements, QString* error) { return postgresAdminOn(QStringLiteral("postgres"), statements, error); }
+
+void postgresAdminClose(const QString& database)
+{
+    const QString name = QStringLiteral("pgadmin-") + database;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString postgresDatabase(const QString& address)
+{
+    static const QRegularExpression db(QStringLiteral("^postgres(?:ql)?://[^/]*/([^?]*)"));
+    const auto m = db.match(address);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool postgresAdminOn(const QString& database, const QStringList& statements, QString* error)
 {
     const QUrl url(testPostgres());
     const QUrlQuery query(url);
-    const QString name = QStringLiteral("pgadmin");
+    const QString name = QStringLiteral("pgadmin-") + database;
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         if (!db.isOpen()) {
             db.setHostName(query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : url.host());
             db.setPort(query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port")).toInt() : url.port(5432));
-            db.setDatabaseName(QStringLiteral("postgres"));
+            db.setDatabaseName(database);
             db.setUserName(url.userName());
             if (!db.open()) {
                 if (error)
@@ -83,10 +102,11 @@ QString freshPostgresCompany(QString* error)
 void dropPostgresCompany(const QString& address)
 {
     cdb::Database::close(address);
-    static const QRegularExpression db(QStringLiteral("^postgres(?:ql)?://[^/]*/([^?]*)"));
-    const auto m = db.match(address);
-    if (m.hasMatch())
-        postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m.captured(1))});
+    const QString name = postgresDatabase(address);
+    if (!name.isEmpty()) {
+        postgresAdminClose(name);
+        postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)});
+    }
 }
 
 std::string backendName(const ::testing::TestParamInfo<cdb::Backend>& info)

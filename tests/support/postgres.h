@@ -14,6 +14,12 @@ QString postgresAddress(const QString& database);
 // Runs statements on the cluster's maintenance database as its administrator; false with the
 // message in *error when one fails.
 bool postgresAdmin(const QStringList& statements, QString* error = nullptr);
+// The same on one database of the cluster, on a connection of its own that stays open (so a
+// transaction begun there holds its locks) until postgresAdminClose.
+bool postgresAdminOn(const QString& database, const QStringList& statements, QString* error = nullptr);
+void postgresAdminClose(const QString& database);
+// The name of the database of an address.
+QString postgresDatabase(const QString& address);
 
 // A fresh database on the cluster, copied from a template made once per test program with the
 // demo company. Returns its address, or empty with a message.
