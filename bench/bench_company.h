@@ -5,7 +5,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cstdio>
 
 // Call before the application object is made: the benchmarks need no display.
@@ -29,4 +34,54 @@ inline QString benchCompany(const QTemporaryDir& dir)
     }
     appContext().connectionString = connectionStringFor(path);
     return path;
+}
+
+// A demo company on the PostgreSQL cluster of CALDORA_TEST_PG (./test.sh's, or one started with
+// `source scripts/test_postgres.sh`), in a database of its own; empty when there is none.
+// benchDropPostgres removes it.
+inline QString benchPostgresCompany(const QString& name)
+{
+    QString base = qEnvironmentVariable("CALDORA_TEST_PG");
+    if (base.isEmpty())
+        return QString();
+    QString address = base;
+    address.replace(QRegularExpression(QStringLiteral("^(postgres(?:ql)?://[^/]*/)([^?]*)")), QStringLiteral("\\1") + name);
+    cdb::Database::CreateOptions o;
+    o.demo = true;
+    o.adminPassword = "admin";
+    QString e;
+    if (!cdb::Database::create(address, o, &e)) {
+        std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(e));
+        return QString();
+    }
+    return address;
+}
+
+inline void benchDropPostgres(const QString& address, const QString& name)
+{
+    cdb::Database::close(address);
+    const QUrl url(qEnvironmentVariable("CALDORA_TEST_PG"));
+    const QUrlQuery query(url);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
+        db.setHostName(query.hasQueryItem("host") ? query.queryItemValue("host", QUrl::FullyDecoded) : url.host());
+        db.setPort(query.hasQueryItem("port") ? query.queryItemValue("port").toInt() : url.port(5432));
+        db.setDatabaseName("postgres");
+        db.setUserName(url.userName());
+        if (db.open())
+            QSqlQuery(db).exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+}
+
+// The address's host and port for a bare Qt connection.
+inline void benchPostgresConnection(QSqlDatabase& db, const QString& address)
+{
+    const QUrl url(address);
+    const QUrlQuery query(url);
+    db.setHostName(query.hasQueryItem("host") ? query.queryItemValue("host", QUrl::FullyDecoded) : url.host());
+    db.setPort(query.hasQueryItem("port") ? query.queryItemValue("port").toInt() : url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName());
 }

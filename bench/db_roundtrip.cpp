@@ -1,6 +1,9 @@
 // Round trips per second through the whole command layer (open, execute a one-row
 // read, read it, close), beside two ceilings for the same read: a reused prepared
-// statement through the SQLite C API and through Qt SQL.
+// statement through the SQLite C API and through Qt SQL. Then what durable commits cost
+// (a writing call on the file, and a bare write with synchronous FULL and NORMAL), and the
+// same read on PostgreSQL over its local socket beside a bare prepared statement through
+// Qt's PostgreSQL driver (when CALDORA_TEST_PG names a cluster: source scripts/test_postgres.sh).
 #include "bench_company.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
@@ -99,11 +102,92 @@ int main(int argc, char** argv)
     }
     QSqlDatabase::removeDatabase("bench");
 
+    // durable commits: a writing call through the command layer, and a bare write
+    int flip = 0;
+    const double layerWrite = perSecond(
+        [&] {
+            DbCommand::open();
+            RecordSet rs = DbCommand::execute(QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='02', @IdBanco='BIN', @Banco='Banco %1', @IdUsuario='demo'")
+                                                  .arg(++flip % 2));
+            granted += rs.text(u"Error").isEmpty() ? 1 : 0;
+            rs.close();
+            DbCommand::close();
+        },
+        1.5);
+    auto bareWrite = [&](const char* synchronous) {
+        sqlite3* d = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &d, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(d, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(d, (QByteArray("PRAGMA synchronous = ") + synchronous).constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(d, "UPDATE Bancos SET Banco = ? WHERE IdBanco = 'BPA'", -1, &s, nullptr);
+        const double r = perSecond(
+            [&] {
+                sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                sqlite3_bind_text(s, 1, ++flip % 2 ? "A" : "B", -1, SQLITE_STATIC);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+                sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+            },
+            1.0);
+        sqlite3_finalize(s);
+        sqlite3_close(d);
+        return r;
+    };
+    cdb::Database::closeAll();
+    const double bareFull = bareWrite("FULL");
+    const double bareNormal = bareWrite("NORMAL");
+
+    // the same read on PostgreSQL
+    double pgLayer = 0, pgBare = 0;
+    const QString pgName = QStringLiteral("bench_rt_%1").arg(QCoreApplication::applicationPid());
+    const QString pg = benchPostgresCompany(pgName);
+    if (!pg.isEmpty()) {
+        appContext().connectionString = connectionStringFor(pg);
+        pgLayer = perSecond([&] {
+            DbCommand::open();
+            RecordSet rs = DbCommand::execute("Exec cdxPermisos @USUARIO='demo', @IDMENU='BC00', @Especial=''");
+            granted += long(rs.number(u"ERROR"));
+            rs.close();
+            DbCommand::close();
+        });
+        {
+            QSqlDatabase q = QSqlDatabase::addDatabase("QPSQL", "bench-pg");
+            benchPostgresConnection(q, pg);
+            q.open();
+            QSqlQuery query(q);
+            query.prepare(kRead);
+            pgBare = perSecond([&] {
+                query.bindValue(0, QStringLiteral("demo"));
+                query.bindValue(1, QStringLiteral("BC00"));
+                query.exec();
+                if (query.next())
+                    granted += query.value(0).toInt();
+                query.finish();
+            });
+        }
+        QSqlDatabase::removeDatabase("bench-pg");
+        benchDropPostgres(pg, pgName);
+    }
+
     std::printf("db_roundtrip: one-row access check (cdxPermisos), round trips per second\n");
     std::printf("  command layer (open, execute, read, close)   %10.0f /s  (%.2f us each)\n", layer, 1e6 / layer);
     std::printf("  ceiling: SQLite C API, reused statement      %10.0f /s\n", capi);
     std::printf("  ceiling: Qt SQL, reused statement            %10.0f /s\n", qtsql);
     std::printf("  for contrast: reopening SQLite per call      %10.0f /s\n", reopen);
     std::printf("  goal: at least 50000 /s through the command layer: %s\n", layer >= 50000 ? "met" : "NOT met");
+    std::printf("durable commits on the file (WAL): writes per second\n");
+    std::printf("  command layer, writing call (cdxSetBancosCatalogo 02)  %10.0f /s  (%.2f us each)\n", layerWrite, 1e6 / layerWrite);
+    std::printf("  bare write, synchronous = FULL                         %10.0f /s\n", bareFull);
+    std::printf("  bare write, synchronous = NORMAL                       %10.0f /s  (FULL costs %.0f%%)\n", bareNormal,
+                bareNormal > 0 ? 100.0 * (1.0 - bareFull / bareNormal) : 0.0);
+    if (pg.isEmpty()) {
+        std::printf("PostgreSQL: not measured (no cluster: source scripts/test_postgres.sh first)\n");
+    } else {
+        std::printf("PostgreSQL over its local socket: the same read, round trips per second\n");
+        std::printf("  command layer (open, execute, read, close)   %10.0f /s  (%.2f us each)\n", pgLayer, 1e6 / pgLayer);
+        std::printf("  ceiling: Qt PostgreSQL driver, prepared      %10.0f /s\n", pgBare);
+        std::printf("  goal: at least half the ceiling: %s (%.0f%%)\n", pgLayer * 2 >= pgBare ? "met" : "NOT met", 100.0 * pgLayer / pgBare);
+    }
     return granted > 0 ? 0 : 1;
 }

@@ -69,7 +69,8 @@ ColumnType typeFromPostgres(const QString& typname)
     return ColumnType::Text;
 }
 
-// lower() and upper() on the embedded file know every letter, as PostgreSQL's do.
+// lower() and upper() on the embedded file know every letter, as PostgreSQL's do. Plain ASCII
+// texts, nearly all of them, are changed in place without leaving SQLite's own memory.
 void sqliteCaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -78,6 +79,27 @@ void sqliteCaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool up
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int n = sqlite3_value_bytes(argv[0]);
+    bool ascii = true, changes = false;
+    for (int i = 0; i < n && ascii; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        ascii = c < 0x80;
+        changes = changes || (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'));
+    }
+    if (ascii && !changes) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    if (ascii) {
+        char small[128];
+        QByteArray big;
+        char* out = n <= int(sizeof small) ? small : (big.resize(n), big.data());
+        for (int i = 0; i < n; ++i) {
+            const char c = text[i];
+            out[i] = upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        }
+        sqlite3_result_text(ctx, out, n, SQLITE_TRANSIENT);
+        return;
+    }
     const QString s = QString::fromUtf8(text, n);
     const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);

@@ -83,9 +83,15 @@ DbCommand::Observer observer;
 
 std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error)
 {
-    // The resolved company of the last connection string is kept: opening is then a pool lookup.
+    // The company of the last connection string is kept while the pool keeps it: opening again is
+    // then a pointer's check.
     static QString lastString, lastAddress;
     static cdb::Login lastLogin;
+    static std::weak_ptr<cdb::Database> lastDatabase;
+    if (connectionString == lastString) {
+        if (auto db = lastDatabase.lock())
+            return std::make_unique<EmbeddedConnection>(std::move(db));
+    }
     if (connectionString != lastString || lastAddress.isEmpty()) {
         const QString source = dataSource(connectionString).trimmed();
         if (source.isEmpty()) {
@@ -111,6 +117,7 @@ std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, i
         lastAddress.clear();
         return nullptr;
     }
+    lastDatabase = db;
     return std::make_unique<EmbeddedConnection>(std::move(db));
 }
 
