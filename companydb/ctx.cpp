@@ -282,9 +282,13 @@ QDate Ctx::date(QStringView name) const
 
 QDate Ctx::date(QStringView name, const QDate& def) const { return has(name) ? date(name) : def; }
 
+static qint64 g_serverClockOffset = 0;
+void setServerClockOffset(qint64 ms) { g_serverClockOffset = ms; }
+
+// The server's time: on a shared server every workstation stamps with the same clock.
 QDateTime Ctx::now()
 {
-    const QDateTime t = QDateTime::currentDateTime();
+    const QDateTime t = QDateTime::currentDateTime().addMSecs(g_serverClockOffset);
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 

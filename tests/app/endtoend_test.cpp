@@ -11,7 +11,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-class EndToEnd : public CompanyTest {};
+// The same on a company file and on a company in a PostgreSQL database.
+class EndToEnd : public CompanyDbTest {};
 
 static void clickItem(QTreeWidget* list, const QString& text)
 {
@@ -26,7 +27,7 @@ static void clickItem(QTreeWidget* list, const QString& text)
     ADD_FAILURE() << "no row " << text.toStdString();
 }
 
-TEST_F(EndToEnd, CommandLineLoginMenuPasswordChangeAndLoginAgain)
+TEST_P(EndToEnd, CommandLineLoginMenuPasswordChangeAndLoginAgain)
 {
     writeCompanies();
     resetAppContext();
@@ -72,3 +73,5 @@ TEST_F(EndToEnd, CommandLineLoginMenuPasswordChangeAndLoginAgain)
     ASSERT_NE(findWindow("frmMenu"), nullptr);
     delete findWindow("frmMenu");
 }
+
+BOTH_BACKENDS(EndToEnd);
