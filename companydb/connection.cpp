@@ -313,6 +313,8 @@ Connection::Statement& Connection::statement(const QString& sql)
     auto it = cache_.find(sql);
     if (it != cache_.end())
         return *it->second;
+    if (dialect_.postgres() && !db_.isOpen())
+        throw ConnectionLost{QStringLiteral("la conexión está cerrada")};
     auto s = std::make_unique<Statement>();
     s->sql = sql;
     s->q = std::make_unique<QSqlQuery>(db_);

@@ -381,13 +381,16 @@ void Upgrade::rebuildSqliteTable(const QString& table, const QString& createStat
 
 // ------------------------------------------------------------------ versions
 
-int recordedVersion(Connection& c)
+int recordedVersion(Connection& c, QString* error)
 {
     if (!c.hasTable(QStringLiteral("EsquemaVersion")))
         return 0;
     QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("SELECT MAX(Version) FROM EsquemaVersion")) || !q.next())
-        return 0;
+    if (!q.exec(QStringLiteral("SELECT MAX(Version) FROM EsquemaVersion")) || !q.next()) {
+        if (error)
+            *error = q.lastError().databaseText().simplified();
+        return -1;
+    }
     return q.value(0).toInt();
 }
 
@@ -426,7 +429,13 @@ static void adoptVersionOne(Connection& c, Upgrade& u)
 bool bringUpToDate(Connection& c, QString* error)
 {
     const int current = currentSchemaVersion();
-    const int found = recordedVersion(c);
+    QString why;
+    const int found = recordedVersion(c, &why);
+    if (found < 0) {
+        *error = QStringLiteral("No se pudo leer la base de datos de la empresa en %1 (¿tiene permiso el usuario de la conexión?). "
+                                "Detalle: %2").arg(c.shownAddress(), why);
+        return false;
+    }
     if (found > current) {
         *error = QStringLiteral("La base de datos de la empresa es de una versión más reciente del programa (esquema %1; este programa "
                                 "trabaja con el esquema %2). Actualice el programa en esta estación para abrirla.").arg(found).arg(current);

@@ -69,7 +69,8 @@ void limitSchemaVersionForTesting(int version);
 bool bringUpToDate(Connection& connection, QString* error);
 // Version 1 and every step, for a new company, inside the caller's transaction.
 void createCurrentSchema(Connection& connection, Ctx& ctx);
-// The version recorded in the company (0 for a file made before versions were recorded).
-int recordedVersion(Connection& connection);
+// The version recorded in the company (0 for a file made before versions were recorded; -1 when
+// it cannot be read, with the reason in *error).
+int recordedVersion(Connection& connection, QString* error = nullptr);
 
 } // namespace cdb

@@ -66,10 +66,16 @@ TEST_F(Servers, APostgresAddressOpensTheCompanyOnThatServer)
     EXPECT_EQ(rs.number(u"Comision_Transf"), 25.0);
     EXPECT_EQ(rs.dateTime(u"FechaCrea").date().isValid(), true);
 
-    // without a user in the address the fixed login "cdx" is used, and this server does not know it
+    // without a user in the address the fixed login "cdx" is used, with the password of the setting
     QString noUser = address;
     noUser.replace("postgresql://caldora@", "postgresql://");
+    const QByteArray saved = qgetenv("CALDORA_DB_PASSWORD");
+    qputenv("CALDORA_DB_PASSWORD", "no-es-la-clave");
     appContext().connectionString = connectionStringFor(noUser);
+    if (saved.isEmpty())
+        qunsetenv("CALDORA_DB_PASSWORD");
+    else
+        qputenv("CALDORA_DB_PASSWORD", saved);
     messages.clear();
     EXPECT_FALSE(DbCommand::open("", 0));
     ASSERT_EQ(messages.shown.size(), 1u);
