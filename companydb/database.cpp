@@ -263,7 +263,17 @@ bool Database::sql(const QString& statement, Result* result, QString* error)
 {
     const Call none;
     bool several = true;
-    return c_->call(Access::Write, StatusRow::none(), &several, [&](Ctx& c) { return c.query(statement); }, none, result, error);
+    // definitions cannot be prepared: they run as written
+    static const QRegularExpression definition(QStringLiteral("^\\s*(CREATE|ALTER|DROP|GRANT|REVOKE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const bool direct = definition.match(statement).hasMatch();
+    return c_->call(Access::Write, StatusRow::none(), &several,
+                    [&](Ctx& c) {
+                        if (!direct)
+                            return c.query(statement);
+                        c_->direct(statement);
+                        return Result{};
+                    },
+                    none, result, error);
 }
 
 // ---------------------------------------------------------------- creating

@@ -197,3 +197,47 @@ TEST_P(Transactions, DatesBindAsDatesOnEveryBackEnd)
 }
 
 BOTH_BACKENDS(Transactions);
+
+// On PostgreSQL a serialization failure or a deadlock runs the call again, a bounded number of
+// times; nothing of a failed run stays.
+class PostgresRetries : public CompanyTest {
+protected:
+    cdb::Backend backend() const override { return cdb::Backend::PostgreSQL; }
+};
+
+TEST_F(PostgresRetries, ASerializationFailureRunsTheCallAgain)
+{
+    static int failuresLeft = 0;
+    static int runs = 0;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        cdb::procedures().add("cdxPruebaReintento", "01", cdb::Access::Write, [](cdb::Ctx& c) {
+            ++runs;
+            c.exec("INSERT INTO Bancos (IdBanco, Banco) VALUES (?, 'Reintento')", {c.text(u"IdBanco")});
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                c.scalar("SELECT falla_serializacion()");
+            }
+            return cdb::textStatus(QString());
+        });
+    }
+    sql("CREATE FUNCTION falla_serializacion() RETURNS INTEGER AS $$ BEGIN RAISE EXCEPTION 'conflicto' USING ERRCODE = '40001'; END $$ "
+        "LANGUAGE plpgsql");
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    cdb::Result r;
+    failuresLeft = 2;
+    runs = 0;
+    ASSERT_TRUE(d->execute("Exec cdxPruebaReintento @Opcion='01', @IdBanco='R1'", &r, &e)) << e.toStdString();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM Bancos WHERE IdBanco = 'R1'").rows[0][0].toInt(), 1);
+
+    failuresLeft = 100;
+    runs = 0;
+    EXPECT_FALSE(d->execute("Exec cdxPruebaReintento @Opcion='01', @IdBanco='R2'", &r, &e));
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(e.startsWith("La base de datos de la empresa está muy ocupada: la operación no se pudo completar después de 3 intentos."))
+        << e.toStdString();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM Bancos WHERE IdBanco = 'R2'").rows[0][0].toInt(), 0);
+}
