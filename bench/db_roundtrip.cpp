@@ -15,10 +15,21 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 
 static const char* kRead = "SELECT COUNT(*) FROM MenuPermisos p JOIN Usuarios u ON u.IdUsuario = p.IdUsuario "
                            "WHERE LOWER(p.IdUsuario) = LOWER(?) AND p.IdMenu = ? AND u.Activo = 'S'";
+
+// This process's CPU time in seconds: on a busy machine it says what a round trip costs better than
+// the clock on the wall does.
+static double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+static double lastCpuRate = 0; // round trips per CPU second of the last measurement
 
 template <class F>
 static double perSecond(F&& once, double seconds = 1.5)
@@ -27,12 +38,14 @@ static double perSecond(F&& once, double seconds = 1.5)
         once(); // warm up
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSeconds();
     long n = 0;
     while (t.nsecsElapsed() < qint64(seconds * 1e9)) {
         for (int i = 0; i < 1000; ++i)
             once();
         n += 1000;
     }
+    lastCpuRate = n / std::max(1e-9, cpuSeconds() - cpu0);
     return n / (t.nsecsElapsed() / 1e9);
 }
 
@@ -53,6 +66,7 @@ int main(int argc, char** argv)
         rs.close();
         DbCommand::close();
     });
+    const double layerCpu = lastCpuRate;
 
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -66,6 +80,7 @@ int main(int argc, char** argv)
         sqlite3_reset(st);
     });
     sqlite3_finalize(st);
+    const double capiCpu = lastCpuRate;
 
     const double reopen = perSecond(
         [&] {
@@ -100,6 +115,7 @@ int main(int argc, char** argv)
             query.finish();
         });
     }
+    const double qtsqlCpu = lastCpuRate;
     QSqlDatabase::removeDatabase("bench");
 
     // durable commits: a writing call through the command layer, and a bare write
@@ -171,11 +187,13 @@ int main(int argc, char** argv)
     }
 
     std::printf("db_roundtrip: one-row access check (cdxPermisos), round trips per second\n");
-    std::printf("  command layer (open, execute, read, close)   %10.0f /s  (%.2f us each)\n", layer, 1e6 / layer);
-    std::printf("  ceiling: SQLite C API, reused statement      %10.0f /s\n", capi);
-    std::printf("  ceiling: Qt SQL, reused statement            %10.0f /s\n", qtsql);
+    std::printf("                                                 wall clock    per CPU second\n");
+    std::printf("  command layer (open, execute, read, close)   %10.0f /s  %10.0f /s  (%.2f us of CPU each)\n", layer, layerCpu, 1e6 / layerCpu);
+    std::printf("  ceiling: SQLite C API, reused statement      %10.0f /s  %10.0f /s\n", capi, capiCpu);
+    std::printf("  ceiling: Qt SQL, reused statement            %10.0f /s  %10.0f /s\n", qtsql, qtsqlCpu);
     std::printf("  for contrast: reopening SQLite per call      %10.0f /s\n", reopen);
-    std::printf("  goal: at least 50000 /s through the command layer: %s\n", layer >= 50000 ? "met" : "NOT met");
+    std::printf("  goal: at least 50000 /s through the command layer: %s on the wall clock, %s per CPU second\n",
+                layer >= 50000 ? "met" : "NOT met", layerCpu >= 50000 ? "met" : "NOT met");
     std::printf("durable commits on the file (WAL): writes per second\n");
     std::printf("  command layer, writing call (cdxSetBancosCatalogo 02)  %10.0f /s  (%.2f us each)\n", layerWrite, 1e6 / layerWrite);
     std::printf("  bare write, synchronous = FULL                         %10.0f /s\n", bareFull);

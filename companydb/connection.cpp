@@ -492,6 +492,27 @@ Result Connection::rows(Statement& s)
     return r;
 }
 
+QVariant Connection::firstValue(Statement& s)
+{
+    QSqlQuery& q = *s.q;
+    QVariant v;
+    if (!s.columns.isEmpty() && q.next()) {
+        v = q.value(0);
+        if (v.typeId() == QMetaType::ULongLong)
+            v = QVariant(v.toLongLong());
+        if (s.exactNumeric[0] && !v.isNull()) {
+            const QString t = v.toString();
+            bool ok = false;
+            const qlonglong whole = t.contains(u'.') ? 0 : t.toLongLong(&ok);
+            v = ok ? QVariant(whole) : QVariant(t.toDouble());
+        }
+        if (s.types[0] != ColumnType::Any)
+            v = normalizedValue(v, s.types[0]);
+    }
+    q.finish();
+    return v;
+}
+
 void Connection::direct(const QString& sql)
 {
     ++statementsInCall_;

@@ -62,6 +62,7 @@ public:
     // Runs a prepared statement with its values; throws Failure (or an internal signal) on error.
     void run(Statement& s, const QVariantList& binds, Access access);
     Result rows(Statement& s);
+    QVariant firstValue(Statement& s); // the first column of the first row, or null
     // A statement that cannot be prepared (table definitions), run as written inside the call.
     void direct(const QString& sql);
 

@@ -301,8 +301,9 @@ Result Ctx::query(const QString& sql, const QVariantList& binds)
 
 QVariant Ctx::scalar(const QString& sql, const QVariantList& binds)
 {
-    const Result r = query(sql, binds);
-    return r.rows.empty() || r.columns.isEmpty() ? QVariant() : r.rows.front().front();
+    auto& s = conn_.statement(sql);
+    conn_.run(s, binds, access_);
+    return conn_.firstValue(s);
 }
 
 int Ctx::exec(const QString& sql, const QVariantList& binds)
