@@ -44,7 +44,7 @@ void setStartupValues(const QString& commandLine)
     c.argPassword = v.password;
     c.argCompany = v.company;
     c.autoLogin = !v.user.isEmpty() && !v.password.isEmpty() && !v.company.isEmpty();
-    c.programVersion = QStringLiteral("1.0.1.315");
+    c.programVersion = QStringLiteral(CALDORA_VERSION); // the build's version (CMakeLists.txt)
     c.buildDate = QStringLiteral("20-MAR-2025");
 }
 

@@ -115,7 +115,7 @@ TEST_F(Login, SuccessFillsTheContextAndHandsOverToTheMenu)
     auto* menu = static_cast<frmMenu*>(findWindow("frmMenu"));
     EXPECT_EQ(menu->panel(1), QString::fromUtf8("Usuario de Demostración"));
     EXPECT_EQ(menu->panel(2), "Distribuidora La Ceiba, S.A.");
-    EXPECT_EQ(menu->panel(3), "1.0.1.315");
+    EXPECT_EQ(menu->panel(3), QStringLiteral(CALDORA_VERSION));
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()); // the login window is closed
     EXPECT_EQ(programEnded, 0);
     delete menu;

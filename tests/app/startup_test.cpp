@@ -35,7 +35,7 @@ TEST(CommandLine, SwitchesAndValues)
     EXPECT_TRUE(appContext().autoLogin);
     EXPECT_EQ(appContext().argUser, "Demo");
     EXPECT_EQ(appContext().moduleCode, "CB");
-    EXPECT_EQ(loginCaption(), "Caldora Bancos ®" + QString(95, ' ') + "Version: 1.0.1.315 del 20-MAR-2025");
+    EXPECT_EQ(loginCaption(), "Caldora Bancos ®" + QString(95, ' ') + "Version: " CALDORA_VERSION " del 20-MAR-2025");
     resetAppContext();
 }
 

@@ -34,7 +34,7 @@ TEST_F(CommandLayer, AHelperThatOpensAndClosesLeavesItsCallersConnection)
     EXPECT_EQ(readParameter("SAP"), "N"); // and so does this one
     RecordSet rs = DbCommand::execute("SELECT CBVER FROM SYSDATA");
     EXPECT_TRUE(rs);
-    EXPECT_EQ(rs.text(u"CBVER"), "1.0.1.315");
+    EXPECT_EQ(rs.text(u"CBVER"), QStringLiteral(CALDORA_VERSION));
     EXPECT_EQ(DbCommand::openConnections(), 1);
     DbCommand::close();
     EXPECT_EQ(DbCommand::openConnections(), 0);

@@ -107,7 +107,7 @@ void CompanyTest::SetUp()
     setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
     AppContext& c = appContext();
     c.moduleCode = QStringLiteral("CB");
-    c.programVersion = QStringLiteral("1.0.1.315");
+    c.programVersion = QStringLiteral(CALDORA_VERSION); // the build's version (CMakeLists.txt)
     c.buildDate = QStringLiteral("20-MAR-2025");
     c.configPath = dir.filePath(QStringLiteral("Caldo.ini"));
     c.connectionString = connectionStringFor(dbPath);
