@@ -3,6 +3,7 @@
 
 #include "catalogs/catalogs.h"
 #include "reports/movementreports.h"
+#include "movements/movements.h"
 
 void registerScreens()
 {
@@ -12,4 +13,6 @@ void registerScreens()
     table.insert(QStringLiteral("BC01"), openTransaccionesCatalog);
     table.insert(QStringLiteral("BC02"), openTasasCambio);
     table.insert(QStringLiteral("BR01"), openDetalleMovimientos);
+    table.insert(QStringLiteral("BM04"), openMovimientos);
+    table.insert(QStringLiteral("BM07"), openLiberaReserva);
 }

@@ -48,7 +48,11 @@ void EditorWindow::focusFirstField()
 
 QLabel* EditorWindow::addField(const QString& label, QWidget* field, int columnSpan)
 {
-    auto* l = new QLabel(label, this);
+    return addField(new QLabel(label, this), field, columnSpan);
+}
+
+QLabel* EditorWindow::addField(QLabel* l, QWidget* field, int columnSpan)
+{
     l->setBuddy(field);
     int& row = rows_[target_];
     target_->addWidget(l, row, 0);
@@ -72,12 +76,21 @@ void EditorWindow::addAcross(QWidget* widget)
     order_ << widget;
 }
 
-QGroupBox* EditorWindow::addSection(const QString& title)
+QGroupBox* EditorWindow::addSection(const QString& title, bool beside)
 {
     auto* box = new QGroupBox(title, this);
     auto* g = new QGridLayout(box);
+    g->setAlignment(Qt::AlignTop);
     int& row = rows_[fields_];
-    fields_->addWidget(box, row++, 0, 1, -1);
+    if (beside && sectionRow_ >= 0) {
+        // sections side by side share the row; each takes one column pair of the fields' grid
+        sectionColumn_ += 2;
+        fields_->addWidget(box, sectionRow_, sectionColumn_, 1, 2);
+    } else {
+        sectionRow_ = row++;
+        sectionColumn_ = 0;
+        fields_->addWidget(box, sectionRow_, 0, 1, 2);
+    }
     target_ = g;
     return box;
 }

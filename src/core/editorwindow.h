@@ -59,6 +59,11 @@ public:
     QPushButton* btRegresar;
     AuditBlock* audit = nullptr;
 
+    // Runs a writing command. True when its status row says Error is empty; otherwise the refusal
+    // is shown as it came and false is returned (a failed call has shown its error). Lists use it
+    // for their own writing calls (apply, delete) too.
+    static bool sendSave(const QString& command);
+
 signals:
     // The record was saved; the opener refills what it shows.
     void saved();
@@ -71,12 +76,15 @@ protected:
 
     // A labelled row of fields: the label, then the field over `columnSpan` columns.
     QLabel* addField(const QString& label, QWidget* field, int columnSpan = 1);
+    // The same with a label of the window's own (one it names or keeps a tag in).
+    QLabel* addField(QLabel* label, QWidget* field, int columnSpan = 1);
     // A widget under the fields' column (a name shown beneath a code).
     void addWide(QWidget* widget);
     // A widget across the labels and the fields (a heading).
     void addAcross(QWidget* widget);
-    // A framed section; the fields added next go into it until endSection().
-    QGroupBox* addSection(const QString& title);
+    // A framed section; the fields added next go into it until endSection(). With `beside` it
+    // stands to the right of the section before it, on the same row.
+    QGroupBox* addSection(const QString& title, bool beside = false);
     void endSection();
     // A widget across the whole window below the fields (a detail grid).
     void addBody(QWidget* widget, int stretch = 0);
@@ -85,9 +93,6 @@ protected:
     // Buttons, audit block (when wanted), tab order and fixed size; the end of the constructor.
     void finish(bool withAudit = true, bool fixedSize = true);
 
-    // Runs a save command. True when its status row says Error is empty; otherwise the refusal
-    // is shown as it came and false is returned (a failed call has shown its error).
-    static bool sendSave(const QString& command);
     // Tells the opener the record was saved, then closes.
     void savedAndClose();
     // Puts the focus on the first field that takes it.
@@ -103,4 +108,6 @@ private:
     QList<QWidget*> order_;
     QList<QPushButton*> extraButtons_;
     QHash<QGridLayout*, int> rows_;
+    int sectionRow_ = -1;
+    int sectionColumn_ = 0;
 };

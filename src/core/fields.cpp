@@ -1,6 +1,9 @@
 #include "core/fields.h"
+#include "core/formats.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -58,6 +61,17 @@ QLineEdit* dateField(const char* name, QWidget* parent)
     f->setAlignment(Qt::AlignCenter);
     caretToFirstBlankOnClick(f);
     return f;
+}
+
+QDateEdit* datePicker(const char* name, QWidget* parent)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setLocale(displayLocale());
+    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    d->setCalendarPopup(true);
+    d->calendarWidget()->setLocale(displayLocale());
+    return d;
 }
 
 void lockField(QLineEdit* field, bool locked)
@@ -175,7 +189,11 @@ private:
 
 class EnterEscNavigator final : public QObject {
 public:
-    explicit EnterEscNavigator(QWidget* window) : QObject(window), window_(window) {}
+    EnterEscNavigator(QWidget* window, const QList<QWidget*>& except) : QObject(window), window_(window)
+    {
+        for (QWidget* w : except)
+            except_ << w;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -188,6 +206,9 @@ protected:
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return false;
+        for (const QPointer<QWidget>& x : except_)
+            if (x && (w == x || x->isAncestorOf(w)))
+                return false;
         const int key = e->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusStep(w, true);
@@ -217,6 +238,7 @@ private:
         }
     }
     QWidget* window_;
+    QList<QPointer<QWidget>> except_;
 };
 
 // The field that is taking the focus back after a refused check; null otherwise.
@@ -300,10 +322,21 @@ void selectAllText(QLineEdit* field)
 
 void selectAllOnEntry(QLineEdit* field) { field->installEventFilter(new SelectAllOnFocus(field)); }
 
-void useEnterEscNavigation(QWidget* window)
+void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except)
 {
     // An application-wide filter sees the key before any field of the window does.
-    qApp->installEventFilter(new EnterEscNavigator(window));
+    qApp->installEventFilter(new EnterEscNavigator(window, except));
+}
+
+void sendFocusTo(QWidget* field)
+{
+    QPointer<QWidget> f = field;
+    reclaiming = f;
+    QTimer::singleShot(0, f, [f] {
+        if (f && f->isVisible())
+            f->setFocus(Qt::OtherFocusReason);
+        reclaiming = nullptr;
+    });
 }
 
 void whenLeft(QWidget* field, std::function<void()> left, QWidget* exempt)

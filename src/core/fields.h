@@ -1,11 +1,27 @@
 #pragma once
 // Entry fields and what every entry window does with them: making the fields, the key filters,
 // select-all on entry, the Enter/Esc navigation, and the checks run when a field is left.
+#include <QLabel>
+#include <QList>
 #include <QString>
 #include <functional>
 
+class QDateEdit;
 class QLineEdit;
 class QWidget;
+
+// A label that carries a tag besides its text, as every list does: a code the window keeps with
+// what it shows (the key of a movement's account beside its name, the flags of an account).
+class TagLabel : public QLabel {
+public:
+    explicit TagLabel(const char* name, QWidget* parent = nullptr) : QLabel(parent) { setObjectName(QString::fromLatin1(name)); }
+    TagLabel(const char* name, const QString& text, QWidget* parent) : QLabel(text, parent) { setObjectName(QString::fromLatin1(name)); }
+    QString tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
+
+private:
+    QString tag_;
+};
 
 // ------------------------------------------------------------------ making fields
 
@@ -18,6 +34,9 @@ QLineEdit* dateField(const char* name, QWidget* parent);
 // A click past what a masked field holds puts the caret on its first empty position, where
 // typing goes (the account-code and date fields).
 void caretToFirstBlankOnClick(QLineEdit* field);
+// A date picker: the date shown "dd-MMM-yyyy" with the month's name in the display language,
+// a calendar that drops down, today's date to start with.
+QDateEdit* datePicker(const char* name, QWidget* parent);
 // Locks a field (read-only) or unlocks it. A locked field looks read-only and is left out of
 // the tab order; it can still be clicked to select and copy its text.
 void lockField(QLineEdit* field, bool locked = true);
@@ -43,7 +62,8 @@ void selectAllText(QLineEdit* field);
 void selectAllOnEntry(QLineEdit* field);
 
 // The window sees every key first: Enter moves to the next field, Esc to the previous; both are dropped.
-void useEnterEscNavigation(QWidget* window);
+// Keys typed in one of the `except` widgets (a grid that takes Enter itself) reach it untouched.
+void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except = {});
 
 // Calls `left` when the field loses the focus to another widget of its window, except to
 // `exempt` (a "Salir" button leaves without validating). A change of window does not count.
@@ -53,6 +73,10 @@ void whenLeft(QWidget* field, std::function<void()> left, QWidget* exempt = null
 // While a field takes the focus back, the field it takes it from runs no check of its own,
 // so two refused fields never set each other off.
 void checkWhenLeft(QWidget* field, std::function<bool()> check, QWidget* exempt = nullptr);
+
+// Moves the focus to a field whose value another one needs (the rate an amount is converted with),
+// after the event that asked for it. The field the focus leaves on the way runs no check of its own.
+void sendFocusTo(QWidget* field);
 
 // Calls `handler` when the key is released anywhere in the window (the window sees it first).
 void onKeyRelease(QWidget* window, int key, std::function<void()> handler);

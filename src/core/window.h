@@ -23,6 +23,7 @@ public:
 
     // The window enabled, shown and focused again when this one closes (set by openChild).
     void setReturnTo(QWidget* window) { returnTo_ = window; }
+    QWidget* returnTo() const { return returnTo_; }
 
     // Fixed size at its laid-out size, title bar with only the close box (or none).
     void makeFixedDialog(bool closeBox = true);

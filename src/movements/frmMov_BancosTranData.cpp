@@ -1,0 +1,374 @@
+#include "movements/frmMov_BancosTranData.h"
+#include "app/access.h"
+#include "core/appcontext.h"
+#include "core/auditblock.h"
+#include "core/combo.h"
+#include "core/dbcommand.h"
+#include "core/fields.h"
+#include "core/formats.h"
+#include "core/grid.h"
+#include "core/messages.h"
+#include "core/values.h"
+#include "lookups/accountcodefield.h"
+#include "lookups/zPartidasDet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+// Journal grid columns.
+enum { cId = 1, cIdSucursal, cSucursal, cIdCentroCosto, cCentroCosto, cIdSeccion, cSeccion, cCodigo, cCuenta, cCentroDeCosto, cValor, cDebe, cHaber };
+
+void valueLook(QLabel* l)
+{
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setMinimumWidth(120);
+}
+
+QLineEdit* amountField(const char* name, QWidget* parent)
+{
+    QLineEdit* e = textField(name, 25, parent);
+    e->setAlignment(Qt::AlignRight);
+    useDecimalKeys(e);
+    selectAllOnEntry(e);
+    return e;
+}
+
+QString money(const QVariant& v) { return v.isNull() ? QString() : fmtMoney(v.toDouble()); }
+
+} // namespace
+
+frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget* parent)
+    : EditorWindow("frmMov_BancosTranData", QStringLiteral("Movimientos Bancarios"), EditMode::Modify, movementId, parent)
+{
+    IdTipoTransaccion = new TagLabel("IdTipoTransaccion", this);
+    IdBancoCuenta = new TagLabel("IdBancoCuenta", this);
+    Numero = new QLabel(this);
+    Numero->setObjectName(QStringLiteral("Numero"));
+    Fecha = new QLabel(this);
+    Fecha->setObjectName(QStringLiteral("Fecha"));
+    IdMoneda = new TagLabel("IdMoneda", this);
+    for (QLabel* l : {static_cast<QLabel*>(IdTipoTransaccion), static_cast<QLabel*>(IdBancoCuenta), Numero, Fecha, static_cast<QLabel*>(IdMoneda)})
+        valueLook(l);
+    IdBancoCuenta->setMinimumWidth(330);
+    TipoConcilia = new CodeCombo(this);
+    TipoConcilia->setObjectName(QStringLiteral("TipoConcilia"));
+    Tasa = amountField("Tasa", this);
+    TasaConta = amountField("TasaConta", this);
+    vEfectivo = amountField("vEfectivo", this);
+    vChequesPropios = amountField("vChequesPropios", this);
+    vChequesOtrosLocal = amountField("vChequesOtrosLocal", this);
+    vChequesOtrosExt = amountField("vChequesOtrosExt", this);
+    Valor = amountField("Valor", this);
+    ValorBanco = amountField("ValorBanco", this);
+    lockField(ValorBanco);
+    Observaciones = new QPlainTextEdit(this);
+    Observaciones->setObjectName(QStringLiteral("Observaciones"));
+    Observaciones->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Observaciones->setTabChangesFocus(true);
+    Observaciones->setFixedHeight(Observaciones->fontMetrics().lineSpacing() * 3 + 12);
+    vsData = new DataGrid(this);
+    vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->setMinimumSize(760, 190);
+
+    addSection(QString());
+    addField(QStringLiteral("Transaccion:"), IdTipoTransaccion);
+    addField(QStringLiteral("Banco y Cuenta:"), IdBancoCuenta);
+    addField(QStringLiteral("Numero:"), Numero);
+    addField(QStringLiteral("Fecha:"), Fecha);
+    addField(QStringLiteral("Moneda:"), IdMoneda);
+    addField(QStringLiteral("Tipo Conciliacion:"), TipoConcilia);
+    addField(QStringLiteral("Tasa:"), Tasa);
+    addField(QStringLiteral("Tasa Contable:"), TasaConta);
+    addSection(QString(), true);
+    addField(QStringLiteral("Efectivo:"), vEfectivo);
+    addField(QStringLiteral("Cheques Propios:"), vChequesPropios);
+    addField(QStringLiteral("Cheques Ajenos:"), vChequesOtrosLocal);
+    addField(QStringLiteral("Cheques Intl:"), vChequesOtrosExt);
+    addField(QStringLiteral("Valor Transacción:"), Valor);
+    addField(QStringLiteral("Valor en Banco:"), ValorBanco);
+    endSection();
+    addField(QStringLiteral("Observaciones:"), Observaciones, 3);
+    auto* note = new QLabel(QStringLiteral("Los valores del debe y haber deben ingresarse en la moneda de la transacción!"), this);
+    note->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    addBody(note);
+    addBody(new QLabel(QStringLiteral("[Ins] - Agregar Linea    [Enter] Modificar Linea     [Del] Eliminar Linea"), this));
+    addBody(vsData, 1);
+    finish();
+
+    vsData->setHeaders({QString(), QStringLiteral("IdTabla"), QStringLiteral("IdSucursal"), QStringLiteral("Sucursal"),
+                        QStringLiteral("IdCentroCosto"), QStringLiteral("Centro de Costo"), QStringLiteral("IdSeccion"),
+                        QStringLiteral("Seccion"), QStringLiteral("Codigo"), QStringLiteral("Cuenta"), QStringLiteral("Centro de Costo"),
+                        QStringLiteral("Valor"), QStringLiteral("Debe"), QStringLiteral("Haber")});
+    for (int c = cId; c <= cSeccion; ++c)
+        vsData->setColumnHidden(c, true);
+    vsData->setColumnFormat(cCodigo, [](const QVariant& v) { return v.isNull() || v.toString().isEmpty() ? QString() : formatAccount(v.toString()); });
+    for (int c : {cValor, cDebe, cHaber}) {
+        vsData->setColumnFormat(c, money);
+        vsData->setColumnAlignment(c, Qt::AlignRight);
+    }
+
+    // Enter reaches the grid (a line to change); elsewhere it moves to the next field
+    useEnterEscNavigation(this, {vsData});
+    for (QLineEdit* f : {vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})
+        whenLeft(f, [this, f] {
+            f->setText(fmtMoney(toNumber(f->text())));
+            if (movementKind == u"C")
+                creditRecompute();
+        }, btRegresar);
+    whenLeft(Valor, [this] {
+        // "Grabar" runs the same step itself
+        if (QApplication::focusWidget() != btActualizar)
+            leaveValor();
+    }, btRegresar);
+    whenLeft(Tasa, [this] { leaveTasa(); }, btRegresar);
+    connect(vsData, &DataGrid::rowActivated, this, &frmMov_BancosTranData::changeLine);
+    connect(vsData, &DataGrid::keyPressed, this, [this](int key) {
+        if (key == Qt::Key_Insert)
+            insertLine();
+        else if (key == Qt::Key_Delete)
+            deleteLine();
+    });
+
+    // Window load: the reconciliation types; a holder of "BX02" records accounts receivable only
+    TipoConcilia->addEntry(QStringLiteral("Estandar"), QStringLiteral("1"));
+    TipoConcilia->addEntry(QStringLiteral("Cuenta por Cobrar"), QStringLiteral("2"));
+    if (checkAccess(QStringLiteral("BX02"), appContext().userId, true, QString())) {
+        TipoConcilia->chooseKey(QStringLiteral("2"));
+        TipoConcilia->setEnabled(false);
+    } else {
+        TipoConcilia->chooseKey(QStringLiteral("1"));
+    }
+}
+
+void frmMov_BancosTranData::load()
+{
+    QString command = QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='02'");
+    if (toNumber(tag()) != 0)
+        command += QStringLiteral(",@IdTabla=") + sqlKey(tag());
+    else
+        command += QStringLiteral(",@IdBancoCuenta=") + sqlKey(IdBancoCuenta->tag()) + QStringLiteral(",@IdTipoTransaccion=")
+            + sqlKey(IdTipoTransaccion->tag()) + QStringLiteral(",@Numero=") + sqlKey(Numero->text());
+    RecordSet rs = DbCommand::run(command);
+    if (!rs) {
+        close(); // the failed call has said why; there is nothing to show
+        return;
+    }
+    if (rs.eof()) {
+        // deleted (or never found) meanwhile: the list shows what there is now
+        showError(QStringLiteral("El movimiento ya no existe."));
+        close();
+        return;
+    }
+    setTag(rs.text(u"IdTabla"));
+    IdTipoTransaccion->setText(rs.text(u"Transaccion"));
+    IdTipoTransaccion->setTag(rs.text(u"IdTipoTransaccion"));
+    IdBancoCuenta->setText(rs.text(u"BancoCuenta"));
+    IdBancoCuenta->setTag(rs.text(u"IdBancoCuenta"));
+    Numero->setText(rs.text(u"Numero"));
+    Fecha->setText(fmtDate(rs.dateTime(u"Fecha")));
+    IdMoneda->setText(rs.text(u"Moneda"));
+    IdMoneda->setTag(rs.text(u"IdMoneda"));
+    Tasa->setText(fmtRate8(rs.number(u"Tasa")));
+    vEfectivo->setText(fmtMoney(rs.number(u"vEfectivo")));
+    vChequesPropios->setText(fmtMoney(rs.number(u"vChequePropio")));
+    vChequesOtrosLocal->setText(fmtMoney(rs.number(u"vChequeOtrosLocal")));
+    vChequesOtrosExt->setText(fmtMoney(rs.number(u"vChequeOtrosExt")));
+    Valor->setText(fmtMoney(rs.number(u"Valor")));
+    ValorBanco->setText(fmtMoney(rs.number(u"Total")));
+    Observaciones->setPlainText(rs.text(u"Observaciones"));
+    movementKind = rs.text(u"Tipo");
+    TasaConta->setText(rs.isNull(u"TasaConta") ? QString() : sqlNumber(rs.number(u"TasaConta")));
+    heldRate_ = rs.number(u"TasaConta");
+    accountCurrency = rs.text(u"IdMonedaCta");
+    audit->load(rs);
+    if (rs.number(u"TipoConcilia") == 2)
+        TipoConcilia->chooseKey(QStringLiteral("2"));
+    rs.close();
+
+    // which amounts are typed: a debit its value, a credit its breakdown (the value is their sum)
+    const bool debit = movementKind == u"D";
+    for (QLineEdit* f : {vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})
+        lockField(f, debit);
+    lockField(Valor, !debit);
+    if (IdMoneda->tag() == accountCurrency) {
+        Tasa->setText(QStringLiteral("1.00000000"));
+        lockField(Tasa);
+    }
+    accountingRate();
+    GetDiarioDet();
+}
+
+bool frmMov_BancosTranData::rateMissing() const { return toNumber(Tasa->text()) == 0 && IdMoneda->tag() != accountCurrency; }
+
+bool frmMov_BancosTranData::rateGiven()
+{
+    if (!rateMissing())
+        return true;
+    showError(QStringLiteral("Debe ingresar una tasa de cambio"));
+    sendFocusTo(Tasa);
+    return false;
+}
+
+void frmMov_BancosTranData::creditRecompute()
+{
+    rateGiven(); // the sums go on without the rate
+    double sum = 0;
+    for (QLineEdit* f : {vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})
+        sum += toNumber(f->text());
+    Valor->setText(fmtMoney(sum));
+    ValorBanco->setText(fmtMoney(toNumber(Valor->text()) * toNumber(Tasa->text())));
+}
+
+bool frmMov_BancosTranData::leaveValor()
+{
+    Valor->setText(fmtMoney(toNumber(Valor->text())));
+    if (movementKind != u"D")
+        return true;
+    if (!rateGiven())
+        return false; // the bank value keeps what it had
+    ValorBanco->setText(fmtMoney(toNumber(Valor->text()) * toNumber(Tasa->text())));
+    return true;
+}
+
+void frmMov_BancosTranData::leaveTasa()
+{
+    Tasa->setText(fmtRate8(toNumber(Tasa->text())));
+    if (movementKind == u"C")
+        creditRecompute();
+    ValorBanco->setText(fmtMoney(toNumber(Valor->text()) * toNumber(Tasa->text())));
+}
+
+// The accounting rate follows from the currencies: an account in the company's currency books at
+// the exchange rate, a transaction in the company's currency at 1.
+void frmMov_BancosTranData::accountingRate()
+{
+    const QString base = appContext().salesCurrency;
+    if (accountCurrency == base)
+        TasaConta->setText(sqlNumber(toNumber(Tasa->text())));
+    if (IdMoneda->tag() == base)
+        TasaConta->setText(QStringLiteral("1"));
+}
+
+void frmMov_BancosTranData::save()
+{
+    savedFlag = false;
+    // a missing rate stops here: the bank value would be a stale one
+    if (!leaveValor())
+        return;
+    if (toNumber(ValorBanco->text()) == 0) {
+        showError(QStringLiteral("El valor no puede ser cero"));
+        return;
+    }
+    accountingRate();
+    const auto number = [](const QLineEdit* f) { return sqlNumber(toNumber(f->text())); };
+    const QString command = QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='02'")
+        + QStringLiteral(",@IdTabla=") + sqlNumber(toNumber(tag()))
+        + QStringLiteral(",@vEfectivo=") + number(vEfectivo)
+        + QStringLiteral(",@vChequePropio=") + number(vChequesPropios)
+        + QStringLiteral(",@vChequeOtrosLocal=") + number(vChequesOtrosLocal)
+        + QStringLiteral(",@vChequeOtrosExt=") + number(vChequesOtrosExt)
+        + QStringLiteral(",@Valor=") + number(Valor)
+        + QStringLiteral(",@Total=") + number(ValorBanco)
+        + QStringLiteral(",@Tasa=") + number(Tasa)
+        + QStringLiteral(",@TasaConta=") + number(TasaConta)
+        + QStringLiteral(",@ValorLocal=") + sqlNumber(toNumber(Valor->text()) * toNumber(TasaConta->text()))
+        + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId)
+        + QStringLiteral(",@Observaciones=") + sqlText(Observaciones->toPlainText())
+        + QStringLiteral(",@Tipo=") + sqlText(movementKind)
+        + QStringLiteral(",@TipoConcilia=") + sqlNumber(toNumber(TipoConcilia->tag()));
+    if (!sendSave(command))
+        return;
+    savedFlag = true;
+    heldRate_ = toNumber(TasaConta->text());
+    GetDiarioDet();
+}
+
+void frmMov_BancosTranData::GetDiarioDet()
+{
+    fillGrid(vsData, QStringLiteral("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=") + sqlKey(tag()),
+             {QStringLiteral("IdTabla"), QStringLiteral("IdSucursal"), QStringLiteral("Sucursal"), QStringLiteral("IdCentroCosto"),
+              QStringLiteral("CentroCosto"), QStringLiteral("IdSeccion"), QStringLiteral("Seccion"), QStringLiteral("IdCuenta"),
+              QStringLiteral("Cuenta"), QStringLiteral("CentroDeCosto"), QStringLiteral("Valor"), QStringLiteral("Debe"),
+              QStringLiteral("Haber")});
+    const int lines = vsData->dataRows();
+    if (lines == 0)
+        return;
+    // sums in ten-thousandths, as the amounts are kept
+    qint64 debe = 0, haber = 0;
+    for (int r = 1; r <= lines; ++r) {
+        debe += std::llround(vsData->value(r, cDebe).toDouble() * 10000);
+        haber += std::llround(vsData->value(r, cHaber).toDouble() * 10000);
+    }
+    QVariantList blank{0};
+    QVariantList totals{0, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("Sumas..: "), {}, {}, double(debe) / 10000, double(haber) / 10000};
+    vsData->addRow(blank);
+    vsData->addRow(totals);
+    vsData->setRowBold(vsData->dataRows());
+    vsData->fitColumns();
+}
+
+// A line of the entry (not the blank row or the totals row, whose column 1 reads 0).
+bool frmMov_BancosTranData::lineRow(int row) const
+{
+    return row >= 1 && vsData->dataRows() >= 1 && toNumber(vsData->text(row, cId)) != 0;
+}
+
+void frmMov_BancosTranData::changeLine(int row)
+{
+    if (!lineRow(row))
+        return;
+    // the grid shows the accounting currency; the line editor takes the transaction's currency
+    if (heldRate_ == 0) {
+        showError(QStringLiteral("La tasa contable del movimiento es cero: ingrésela y grabe el movimiento antes de modificar sus lineas."));
+        return;
+    }
+    auto* line = new zPartidasDet;
+    line->IdSucursal->setTag(vsData->text(row, cIdSucursal));
+    line->IdSucursal->setShownText(vsData->text(row, cSucursal));
+    line->IdCentroCosto->setTag(vsData->text(row, cIdCentroCosto));
+    line->IdCentroCosto->setShownText(vsData->text(row, cCentroCosto));
+    line->IdSeccion->setTag(vsData->text(row, cIdSeccion));
+    line->IdSeccion->setShownText(vsData->text(row, cSeccion));
+    line->IdCuenta->setText(vsData->text(row, cCodigo));
+    line->Cuenta->setText(vsData->text(row, cCuenta));
+    line->Debe->setText(fmtMoney(toNumber(vsData->text(row, cDebe)) / heldRate_));
+    line->Haber->setText(fmtMoney(toNumber(vsData->text(row, cHaber)) / heldRate_));
+    line->fSql->setText(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + sqlKey(vsData->text(row, cId)) + QStringLiteral(",@Opcion='04'"));
+    openLine(line);
+}
+
+void frmMov_BancosTranData::insertLine()
+{
+    // the header is saved first, so a line is never added to a movement the server refuses
+    save();
+    if (!savedFlag)
+        return;
+    auto* line = new zPartidasDet;
+    line->fSql->setText(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='03', @IdTabla=") + sqlNumber(toNumber(tag())));
+    openLine(line);
+}
+
+void frmMov_BancosTranData::deleteLine()
+{
+    const int row = vsData->currentRow();
+    if (!lineRow(row))
+        return; // the blank row and the totals row are no lines
+    if (!sendSave(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=") + sqlKey(vsData->text(row, cId))))
+        return;
+    save();
+    GetDiarioDet();
+}
+
+void frmMov_BancosTranData::openLine(zPartidasDet* line)
+{
+    appContext().returnWindow2 = this;
+    openChild(this, line);
+}

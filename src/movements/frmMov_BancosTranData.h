@@ -1,0 +1,68 @@
+#pragma once
+// The movement editor: one bank movement with its fixed keys, the amounts the user enters by kind,
+// the exchange and accounting rates, the reconciliation type and the remarks, and below them the
+// movement's accounting entry (its journal lines with their sums). Insert adds a line, Enter
+// changes the current one and Delete removes it; lines are entered in zPartidasDet.
+#include "core/editorwindow.h"
+
+class CodeCombo;
+class DataGrid;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TagLabel;
+class zPartidasDet;
+
+class frmMov_BancosTranData : public EditorWindow {
+    Q_OBJECT
+public:
+    // `movementId` is the movement's internal id; empty when the opener instead writes the account
+    // (tag of IdBancoCuenta), the transaction type (tag of IdTipoTransaccion) and the number
+    // (text of Numero) of a movement it has just created.
+    explicit frmMov_BancosTranData(const QString& movementId, QWidget* parent = nullptr);
+
+    TagLabel* IdTipoTransaccion;
+    TagLabel* IdBancoCuenta;
+    QLabel* Numero;
+    QLabel* Fecha;
+    TagLabel* IdMoneda;
+    CodeCombo* TipoConcilia;
+    QLineEdit* Tasa;
+    QLineEdit* TasaConta;
+    QLineEdit* vEfectivo;
+    QLineEdit* vChequesPropios;
+    QLineEdit* vChequesOtrosLocal;
+    QLineEdit* vChequesOtrosExt;
+    QLineEdit* Valor;
+    QLineEdit* ValorBanco;
+    QPlainTextEdit* Observaciones;
+    DataGrid* vsData;
+
+    QString movementKind;    // "C" credit, "D" debit
+    QString accountCurrency; // the bank account's currency
+    bool savedFlag = false;  // set by a successful "Grabar"
+
+    // Reloads the journal lines with their sums (the line editor calls it by this name).
+    Q_INVOKABLE void GetDiarioDet();
+
+protected:
+    void load() override;
+    void save() override;
+
+private:
+    bool rateMissing() const;
+    // The rate test: shows the message and sends the focus to Tasa when the rate is missing.
+    bool rateGiven();
+    void creditRecompute();
+    // Leaving Valor; false when it showed the missing-rate message.
+    bool leaveValor();
+    void leaveTasa();
+    void accountingRate();
+    void changeLine(int row);
+    void insertLine();
+    void deleteLine();
+    void openLine(zPartidasDet* line);
+    bool lineRow(int row) const;
+    // The accounting rate the server holds for the movement (the lines' amounts were multiplied by it).
+    double heldRate_ = 0;
+};

@@ -1,0 +1,6 @@
+#include "movements/movements.h"
+#include "movements/frmMov_BancosTranCon.h"
+#include "reports/frmMov_BancosLiberaReserva.h"
+
+Window* openMovimientos() { return new frmMov_BancosTranCon; }
+Window* openLiberaReserva() { return new frmMov_BancosLiberaReserva; }
