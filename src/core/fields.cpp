@@ -63,9 +63,20 @@ QLineEdit* dateField(const char* name, QWidget* parent)
     return f;
 }
 
+namespace {
+// Tab leaves the date as it leaves any field; the arrow keys move between day, month and year.
+class DatePicker final : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+} // namespace
+
 QDateEdit* datePicker(const char* name, QWidget* parent)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new DatePicker(QDate::currentDate(), parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setLocale(displayLocale());
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
@@ -264,6 +275,8 @@ protected:
             return false;
         if (!field_->window()->isVisible())
             return false;
+        if (!field_->isEnabled())
+            return false; // its window waits for a child (a lookup): the user did not leave it
         if (!left_()) {
             QPointer<QWidget> field = field_;
             reclaiming = field;

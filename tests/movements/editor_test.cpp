@@ -1,0 +1,384 @@
+// The movement editor: the header by kind and currency, the bank value, "Grabar", and the journal
+// lines with their sums, keys and hand-overs to the journal line editor.
+#include "helpers.h"
+
+#include "core/auditblock.h"
+#include "lookups/accountcodefield.h"
+#include "lookups/zPartidasDet.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+class MovementEditor : public MovementTest {
+protected:
+    zPartidasDet* lineEditor() { return static_cast<zPartidasDet*>(findWindow("zPartidasDet")); }
+    void key(frmMov_BancosTranData* e, int row, int k)
+    {
+        e->vsData->setFocus();
+        e->vsData->setCurrentRow(row);
+        settle();
+        QTest::keyClick(e->vsData, Qt::Key(k));
+        settle();
+    }
+};
+
+TEST_F(MovementEditor, LoadsTheMovementAndTypesTheAmountsOfItsKind)
+{
+    const struct {
+        int type, account;
+        const char* currency;
+        bool breakdownTyped, rateTyped;
+        const char* tasa;
+        const char* tasaConta;
+    } cases[] = {
+        {DEP, GTQ_ACCOUNT, "GTQ", true, false, "1.00000000", "1"},
+        {CHQ, GTQ_ACCOUNT, "GTQ", false, false, "1.00000000", "1"},
+        {DEP, GTQ_ACCOUNT, "USD", true, true, "0.00000000", "0"}, // the account in the base currency books at the rate
+        {CHQ, USD_ACCOUNT, "USD", false, false, "1.00000000", nullptr}, // as the server has it
+    };
+    int number = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.account << " " << c.currency);
+        const qint64 id = create(c.type, c.account, c.currency, ++number);
+        auto* e = openEditor(id);
+        EXPECT_EQ(e->windowTitle(), "Movimientos Bancarios");
+        EXPECT_EQ(e->Numero->text(), QString::number(number));
+        EXPECT_EQ(e->Fecha->text(), "05-mar-2025");
+        EXPECT_EQ(e->IdMoneda->tag(), c.currency);
+        EXPECT_EQ(e->IdBancoCuenta->tag(), QString::number(c.account));
+        EXPECT_TRUE(e->IdBancoCuenta->text().endsWith(c.account == GTQ_ACCOUNT ? " GTQ" : " USD"));
+        EXPECT_EQ(e->movementKind, c.type == DEP ? "C" : "D");
+        for (QLineEdit* f : {e->vEfectivo, e->vChequesPropios, e->vChequesOtrosLocal, e->vChequesOtrosExt})
+            EXPECT_EQ(f->isReadOnly(), !c.breakdownTyped) << f->objectName().toStdString();
+        EXPECT_EQ(e->Valor->isReadOnly(), c.breakdownTyped);
+        EXPECT_TRUE(e->ValorBanco->isReadOnly());
+        EXPECT_EQ(e->Tasa->isReadOnly(), !c.rateTyped);
+        EXPECT_EQ(e->Tasa->text(), c.tasa);
+        const QString held = sql(QString("SELECT TasaConta FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toString();
+        EXPECT_EQ(e->TasaConta->text(), c.tasaConta ? QString(c.tasaConta) : held);
+        EXPECT_EQ(e->vEfectivo->text(), "0.00");
+        EXPECT_EQ(e->audit->IdUsuarioCrea->text(), "demo");
+        EXPECT_EQ(e->vsData->dataRows(), 0); // no lines yet: no blank row, no totals row
+        e->close();
+        settle();
+    }
+}
+
+TEST_F(MovementEditor, FocusStartsOnTheFirstTypedFieldAndTabFollowsTheFields)
+{
+    sql("DELETE FROM MenuPermisos WHERE IdMenu = 'BX02'");
+    auto* e = openEditor(create(DEP, GTQ_ACCOUNT, "USD", 5101));
+    EXPECT_EQ(QApplication::focusWidget(), e->TipoConcilia);
+    EXPECT_EQ(tabWalk(e, 14), QStringList({"TipoConcilia", "Tasa", "TasaConta", "vEfectivo", "vChequesPropios", "vChequesOtrosLocal",
+                                           "vChequesOtrosExt", "Observaciones", "vsData", "btActualizar", "btRegresar", "TipoConcilia",
+                                           "Tasa", "TasaConta"}));
+}
+
+TEST_F(MovementEditor, ACreditSumsItsBreakdownAndConvertsItAtTheRate)
+{
+    auto* e = openEditor(create(DEP, GTQ_ACCOUNT, "GTQ", 5201));
+    typeAndLeave(e->vEfectivo, "100", e->vChequesPropios);
+    typeAndLeave(e->vChequesPropios, "50", e->vChequesOtrosLocal);
+    EXPECT_EQ(e->Valor->text(), "150.00");
+    EXPECT_EQ(e->ValorBanco->text(), "150.00");
+    EXPECT_EQ(e->vChequesPropios->text(), "50.00");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // a deposit in dollars on an account in quetzales: leaving the rate without one asks for it
+    auto* usd = openEditor(create(DEP, GTQ_ACCOUNT, "USD", 5202));
+    EXPECT_EQ(QApplication::focusWidget(), usd->Tasa);
+    leave(usd->Tasa, usd->vEfectivo);
+    EXPECT_EQ(messages.texts(), QStringList({"Debe ingresar una tasa de cambio"}));
+    EXPECT_EQ(QApplication::focusWidget(), usd->Tasa);
+    usd->close();
+    messages.clear();
+    // an amount typed before the rate: the sum goes on, the message shows, the focus goes to the rate
+    sql("DELETE FROM MenuPermisos WHERE IdMenu = 'BX02'"); // the focus starts on the reconciliation type
+    usd = openEditor(create(DEP, GTQ_ACCOUNT, "USD", 5203));
+    EXPECT_EQ(QApplication::focusWidget(), usd->TipoConcilia);
+    typeAndLeave(usd->vEfectivo, "1000", usd->vChequesPropios);
+    EXPECT_EQ(messages.texts(), QStringList({"Debe ingresar una tasa de cambio"}));
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_EQ(QApplication::focusWidget(), usd->Tasa);
+    EXPECT_EQ(messages.shown.size(), 1u); // the field the focus passed through checked nothing
+    EXPECT_EQ(usd->Valor->text(), "1,000.00");
+    EXPECT_EQ(usd->ValorBanco->text(), "0.00");
+    messages.clear();
+    typeAndLeave(usd->Tasa, "7.8", usd->vChequesOtrosExt);
+    EXPECT_EQ(usd->Tasa->text(), "7.80000000");
+    EXPECT_EQ(usd->ValorBanco->text(), "7,800.00");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MovementEditor, ADebitWithoutItsRateKeepsTheBankValueAndAsksForTheRate)
+{
+    // a check in dollars on a dollar account has its rate; take it away as a foreign-currency debit would be
+    const qint64 id = create(4, GTQ_ACCOUNT, "USD", 5301); // a debit note in dollars on the quetzal account
+    auto* e = openEditor(id);
+    ASSERT_EQ(e->movementKind, "D");
+    typeAndLeave(e->Valor, "250", e->Observaciones);
+    EXPECT_EQ(e->Valor->text(), "250.00");
+    EXPECT_EQ(messages.texts(), QStringList({"Debe ingresar una tasa de cambio"}));
+    EXPECT_EQ(QApplication::focusWidget(), e->Tasa);
+    EXPECT_EQ(e->ValorBanco->text(), "0.00");
+}
+
+TEST_F(MovementEditor, GrabarChecksThenSavesTheHeader)
+{
+    struct Row {
+        int type, account;
+        const char* currency;
+        const char* cash;      // a credit's cash
+        const char* value;     // a debit's value
+        const char* tasa;      // "" = as loaded
+        const char* tasaConta; // "" = as loaded
+        const char* message;   // "" = saved; "*" = the server's refusal
+        const char* sent;      // the header save, %1 the movement's id
+    };
+    const std::vector<Row> rows = {
+        // the missing rate stops "Grabar": the bank value would be a stale one
+        {4, GTQ_ACCOUNT, "USD", "", "250", "", "", "Debe ingresar una tasa de cambio", ""},
+        {DEP, GTQ_ACCOUNT, "GTQ", "", "", "", "", "El valor no puede ser cero", ""},
+        {DEP, GTQ_ACCOUNT, "USD", "100", "", "7.8", "", "",
+         "Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,@vEfectivo=100,@vChequePropio=0,@vChequeOtrosLocal=0,"
+         "@vChequeOtrosExt=0,@Valor=100,@Total=780,@Tasa=7.8,@TasaConta=7.8,@ValorLocal=780,@IdUsuario='demo',"
+         "@Observaciones='Depósito de O''Brien',@Tipo='C',@TipoConcilia=2"},
+        {CHQ, GTQ_ACCOUNT, "GTQ", "", "1234.5", "", "", "",
+         "Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,@vEfectivo=0,@vChequePropio=0,@vChequeOtrosLocal=0,"
+         "@vChequeOtrosExt=0,@Valor=1234.5,@Total=1234.5,@Tasa=1,@TasaConta=1,@ValorLocal=1234.5,@IdUsuario='demo',"
+         "@Observaciones='Depósito de O''Brien',@Tipo='D',@TipoConcilia=2"},
+        {CHQ, USD_ACCOUNT, "USD", "", "100", "", "0", "*", ""},
+    };
+    int number = 5400;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << number - 5400);
+        const qint64 id = create(r.type, r.account, r.currency, ++number);
+        auto* e = openEditor(id);
+        if (*r.tasa)
+            typeAndLeave(e->Tasa, r.tasa, e->Observaciones);
+        if (*r.cash)
+            typeAndLeave(e->vEfectivo, r.cash, e->Observaciones);
+        if (*r.value)
+            typeAndLeave(e->Valor, r.value, e->Observaciones);
+        if (*r.tasaConta)
+            typeAndLeave(e->TasaConta, r.tasaConta, e->Observaciones);
+        e->Observaciones->setPlainText(QString::fromUtf8("Depósito de O'Brien"));
+        messages.clear();
+        takeCommands();
+        clickSave(e);
+        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosMovimientos");
+        if (QString(r.message) == "*") {
+            ASSERT_EQ(sent.size(), 1);
+            const QString refusal = status(sent[0]);
+            EXPECT_FALSE(refusal.isEmpty());
+            EXPECT_EQ(messages.texts(), QStringList({refusal}));
+            EXPECT_FALSE(e->savedFlag);
+        } else if (*r.message) {
+            EXPECT_EQ(messages.texts(), QStringList({r.message}));
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_FALSE(e->savedFlag);
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+            EXPECT_EQ(sent, QStringList({QString::fromUtf8(r.sent).arg(id)}));
+            EXPECT_TRUE(e->savedFlag);
+            // saved: the lines are read again, the bank's own line among them
+            EXPECT_EQ(e->vsData->dataRows(), 3);
+        }
+        EXPECT_TRUE(e->isVisible());
+        e->close();
+        settle();
+    }
+}
+
+// "BX02" holders record accounts receivable only: the list shows it and cannot change.
+TEST_F(MovementEditor, ReconciliationTypeFollowsTheBX02Right)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", 5501);
+    saveHeader(id, "C", 10, 1, 1);
+    auto* holder = openEditor(id);
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxPermisos"), QStringList({"Exec cdxPermisos @USUARIO='demo', @IDMENU='BX02', @Especial=''"}));
+    EXPECT_EQ(holder->TipoConcilia->shownText(), "Cuenta por Cobrar");
+    EXPECT_EQ(holder->TipoConcilia->tag(), "2");
+    EXPECT_FALSE(holder->TipoConcilia->isEnabled());
+    clickSave(holder);
+    EXPECT_EQ(sql(QString("SELECT TipoConcilia FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toInt(), 2);
+    holder->close();
+
+    sql("DELETE FROM MenuPermisos WHERE IdMenu = 'BX02'");
+    auto* other = openEditor(id); // stored with 2: shown so
+    EXPECT_EQ(other->TipoConcilia->shownText(), "Cuenta por Cobrar");
+    EXPECT_TRUE(other->TipoConcilia->isEnabled());
+    other->close();
+    sql(QString("UPDATE BancosMovimientos SET TipoConcilia = 1 WHERE IdTabla=%1").arg(id));
+    auto* plain = openEditor(id);
+    EXPECT_EQ(plain->TipoConcilia->shownText(), "Estandar");
+    EXPECT_EQ(plain->TipoConcilia->tag(), "1");
+    pick(plain->TipoConcilia, "2");
+    EXPECT_EQ(plain->TipoConcilia->tag(), "2");
+}
+
+TEST_F(MovementEditor, JournalLinesWithTheirSumsInTheAccountingCurrency)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", 5601);
+    saveHeader(id, "C", 150, 7.8, 7.8);
+    addLine(id, "4101001", 0, 100, "01", "200");
+    addLine(id, "5101002", 0, 50, "01", "100", "A2");
+    auto* e = openEditor(id);
+    DataGrid* g = e->vsData;
+    ASSERT_EQ(g->dataRows(), 5);
+    for (int c = 1; c <= 7; ++c)
+        EXPECT_TRUE(g->isColumnHidden(c)) << c;
+    EXPECT_EQ(row(g, 1, 8, 13), QStringList({"1-1-01-002", "Banco Industrial del Norte - Monetaria Q", "", "150.00", "1,170.00", "0.00"}));
+    EXPECT_EQ(row(g, 2, 2, 13), QStringList({"01", "Oficinas Centrales", "200", "Ventas", "", "", "4-1-01-001", "Ventas Locales",
+                                              "Oficinas Centrales / Ventas", "100.00", "0.00", "780.00"}));
+    EXPECT_EQ(row(g, 3, 6, 7), QStringList({"A2", QString::fromUtf8("Tesorería")}));
+    EXPECT_EQ(g->text(4, 1), "0");
+    EXPECT_EQ(row(g, 4, 8, 13), QStringList({"", "", "", "", "", ""}));
+    EXPECT_EQ(g->text(5, 1), "0");
+    EXPECT_EQ(row(g, 5, 9, 13), QStringList({"Sumas..: ", "", "", "1,170.00", "1,170.00"}));
+    EXPECT_TRUE(g->rowBold(5));
+    EXPECT_FALSE(g->rowBold(2));
+    for (int c : {11, 12, 13})
+        EXPECT_EQ(g->model()->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(MovementEditor, EnterOpensALineInTheTransactionsCurrency)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", 5701);
+    saveHeader(id, "C", 100, 7.8, 7.8);
+    const qint64 line = addLine(id, "5101002", 0, 100, "01", "100", "A2");
+    auto* e = openEditor(id);
+    // the blank row and the totals row open nothing
+    for (int r : {3, 4}) {
+        key(e, r, Qt::Key_Return);
+        EXPECT_EQ(lineEditor(), nullptr) << r;
+    }
+    takeCommands();
+    key(e, 2, Qt::Key_Return);
+    zPartidasDet* z = lineEditor();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Haber->text(), "100.00"); // 780.00 in the grid ÷ 7.8
+    EXPECT_EQ(z->Debe->text(), "0.00");
+    EXPECT_EQ(z->IdCuenta->text(), "5-1-01-002");
+    EXPECT_EQ(z->Cuenta->text(), "Sueldos y Salarios");
+    EXPECT_EQ(z->fSql->text(), QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04'").arg(line));
+    EXPECT_EQ(appContext().returnWindow2, e);
+    EXPECT_FALSE(e->isEnabled());
+    // the caller's branch, cost centre and section stay, although their lists are filled after
+    EXPECT_EQ(QStringList({z->IdSucursal->tag(), z->IdCentroCosto->tag(), z->IdSeccion->tag()}), QStringList({"01", "100", "A2"}));
+    EXPECT_EQ(QStringList({z->IdSucursal->shownText(), z->IdCentroCosto->shownText(), z->IdSeccion->shownText()}),
+              QStringList({"Oficinas Centrales", QString::fromUtf8("Administración"), QString::fromUtf8("Tesorería")}));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetContaSucursales @Opcion='03'",
+                                           "Exec cdxGetContaCentroCosto @Opcion='03', @IdSucursal='01'",
+                                           "Exec cdxGetContaSecciones @Opcion = '03', @IdSucursal='01', @IdCentroCosto='100'"}));
+
+    // changed to 120: saved in the transaction's currency, the editor reloads and is back
+    typeAndLeave(z->Haber, "120", z->Debe);
+    takeCommands();
+    clickSave(z);
+    EXPECT_EQ(takeCommands(), QStringList({QString("Exec cdxGetContaCuentas @Opcion='06', @IdCuenta='5101002'"),
+                                           QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04',@IdCuenta='5101002',"
+                                                   "@IdSucursal='01',@IdCentroCosto='100',@IdSeccion='A2',@Debe=0,@Haber=120")
+                                               .arg(line),
+                                           QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id)}));
+    EXPECT_EQ(lineEditor(), nullptr);
+    EXPECT_TRUE(e->isEnabled());
+    EXPECT_EQ(e->vsData->text(2, 13), "936.00");
+}
+
+// A movement whose accounting rate is 0 cannot have its lines converted back: it says so.
+TEST_F(MovementEditor, AZeroAccountingRateNeverDivides)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", 5801);
+    saveHeader(id, "C", 100, 7.8, 7.8);
+    addLine(id, "4101002", 0, 100);
+    sql(QString("UPDATE BancosMovimientos SET TasaConta = 0 WHERE IdTabla=%1").arg(id));
+    auto* e = openEditor(id);
+    key(e, 2, Qt::Key_Return);
+    EXPECT_EQ(lineEditor(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.last().startsWith("La tasa contable del movimiento es cero")) << messages.last().toStdString();
+    EXPECT_TRUE(e->isEnabled());
+}
+
+TEST_F(MovementEditor, DeleteRemovesALineThenSavesAndReloads)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", 5901);
+    saveHeader(id, "C", 300, 1, 1);
+    const qint64 line = addLine(id, "4101002", 0, 300);
+    auto* e = openEditor(id);
+    ASSERT_EQ(e->vsData->dataRows(), 4);
+    // the blank row and the totals row are no lines: nothing is sent
+    for (int r : {3, 4}) {
+        takeCommands();
+        key(e, r, Qt::Key_Delete);
+        EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos").isEmpty()) << r;
+    }
+    // the bank's own line: the server's refusal, unchanged, and nothing more
+    key(e, 1, Qt::Key_Delete);
+    const QString refusal = status(QString("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=%1").arg(e->vsData->text(1, 1)));
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList({refusal}));
+    messages.clear();
+    takeCommands();
+    key(e, 2, Qt::Key_Delete);
+    const QStringList sent = takeCommands();
+    ASSERT_GE(sent.size(), 4);
+    EXPECT_EQ(sent[0], QString("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=%1").arg(line));
+    EXPECT_TRUE(sent[1].startsWith(QString("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,").arg(id)));
+    EXPECT_EQ(sentTo(sent, "Exec cdxGetBancosMovimientos"), QStringList(2, QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id)));
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_EQ(e->vsData->dataRows(), 3); // the bank's line, the blank row, the sums
+}
+
+TEST_F(MovementEditor, InsertSavesTheHeaderFirstThenOpensAnEmptyLine)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", 6001);
+    auto* e = openEditor(id);
+    // a header the rules refuse: no line editor
+    key(e, 0, Qt::Key_Insert);
+    EXPECT_EQ(messages.texts(), QStringList({"El valor no puede ser cero"}));
+    EXPECT_EQ(lineEditor(), nullptr);
+    messages.clear();
+
+    typeAndLeave(e->vEfectivo, "500", e->vChequesPropios);
+    takeCommands();
+    key(e, 0, Qt::Key_Insert);
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos").size(), 1);
+    zPartidasDet* z = lineEditor();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->fSql->text(), QString("Exec cdxSetBancosMovimientos @Opcion='03', @IdTabla=%1").arg(id));
+    EXPECT_EQ(z->IdCuenta->code(), "");
+    EXPECT_EQ(z->Debe->text(), "");
+    EXPECT_EQ(z->IdSucursal->tag(), "");
+    EXPECT_FALSE(e->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), z->IdCuenta);
+
+    // a line picked through the lookup with branch, cost centre and section completes the entry
+    QTest::keyClick(z->IdCuenta, Qt::Key_F1);
+    settle();
+    auto* lookup = findWindow("zCuentasConta");
+    ASSERT_NE(lookup, nullptr);
+    auto* grid = child<DataGrid>(lookup, "vsData");
+    int r = 1;
+    while (r <= grid->dataRows() && grid->text(r, 1) != "4-1-01-001")
+        ++r;
+    ASSERT_LE(r, grid->dataRows());
+    grid->setCurrentRow(r);
+    emit grid->rowActivated(r);
+    settle();
+    EXPECT_EQ(z->Cuenta->text(), "Ventas Locales");
+    pick(z->IdSucursal, "01");
+    pick(z->IdCentroCosto, "200");
+    pick(z->IdSeccion, "V1");
+    typeAndLeave(z->Haber, "500", z->Debe);
+    messages.clear();
+    clickSave(z);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_EQ(lineEditor(), nullptr);
+    EXPECT_TRUE(e->isEnabled());
+    ASSERT_EQ(e->vsData->dataRows(), 4);
+    EXPECT_EQ(row(e->vsData, 4, 12, 13), QStringList({"500.00", "500.00"}));
+    EXPECT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=%1,@IdUsuario='demo'").arg(id)), "");
+}
