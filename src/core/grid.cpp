@@ -361,6 +361,8 @@ void DataGrid::sortByColumn(int column, Qt::SortOrder order) { model_->sort(colu
 
 void DataGrid::setSortable(bool sortable)
 {
+    // nothing is sorted until a header is clicked: the rows keep the order they came in
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorShown(sortable);
     horizontalHeader()->setSectionsClickable(true);
     setSortingEnabled(sortable);

@@ -94,7 +94,14 @@ void returnToWindow(QWidget* window)
     window->raise();
     window->activateWindow();
     // the field that had the focus before the child opened has it again
-    if (QWidget* f = window->focusWidget())
+    QWidget* f = nullptr;
+    if (auto* w = qobject_cast<Window*>(window)) {
+        f = w->focusBeforeChild_;
+        w->focusBeforeChild_ = nullptr;
+    }
+    if (!f || !f->isEnabled() || !f->isVisibleTo(window))
+        f = window->focusWidget();
+    if (f)
         f->setFocus(Qt::ActiveWindowFocusReason);
     else
         window->setFocus();
@@ -108,6 +115,8 @@ void openChild(QWidget* opener, Window* child, WhileOpen mode)
     if (opener) {
         child->setReturnTo(opener);
         if (auto* w = qobject_cast<Window*>(opener)) {
+            if (mode == WhileOpen::Disabled)
+                w->focusBeforeChild_ = w->focusWidget();
             w->children_.removeIf([](const Window::Child& c) { return c.window.isNull(); });
             w->children_ << Window::Child{child, mode};
         }

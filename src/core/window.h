@@ -48,7 +48,10 @@ protected:
 
 private:
     friend void openChild(QWidget* opener, Window* child, WhileOpen mode);
+    friend void returnToWindow(QWidget* window);
     QString tag_;
+    // The field that had the focus when a child opened (disabling the window takes the focus away).
+    QPointer<QWidget> focusBeforeChild_;
     QPointer<QWidget> returnTo_;
     struct Child {
         QPointer<Window> window;

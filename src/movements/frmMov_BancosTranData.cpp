@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -313,6 +314,18 @@ void frmMov_BancosTranData::GetDiarioDet()
     vsData->addRow(totals);
     vsData->setRowBold(vsData->dataRows());
     vsData->fitColumns();
+    // the amounts always show: the names give way when the lines are wide
+    int over = -vsData->viewport()->width();
+    for (int c = 0; c < vsData->columns(); ++c)
+        if (!vsData->isColumnHidden(c))
+            over += vsData->columnWidth(c);
+    for (int c : {cCentroDeCosto, cCuenta}) {
+        const int cut = std::min(over, vsData->columnWidth(c) - 120);
+        if (cut > 0) {
+            vsData->setColumnWidth(c, vsData->columnWidth(c) - cut);
+            over -= cut;
+        }
+    }
 }
 
 // A line of the entry (not the blank row or the totals row, whose column 1 reads 0).

@@ -284,6 +284,7 @@ TEST_F(MovementEditor, EnterOpensALineInTheTransactionsCurrency)
                                            QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id)}));
     EXPECT_EQ(lineEditor(), nullptr);
     EXPECT_TRUE(e->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), e->vsData); // back where Enter was pressed
     EXPECT_EQ(e->vsData->text(2, 13), "936.00");
 }
 
