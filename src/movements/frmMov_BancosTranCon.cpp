@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "movements/frmMov_BancosTranData.h"
 #include "movements/frmMov_BancosTranNew.h"
+#include "reports/arMovimientosP.h"
 
 frmMov_BancosTranCon::frmMov_BancosTranCon(QWidget* parent)
     : ListWindow("frmMov_BancosTranCon", QStringLiteral("Movimientos Bancarios"),
@@ -14,6 +15,7 @@ frmMov_BancosTranCon::frmMov_BancosTranCon(QWidget* parent)
                   {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
                   {"Eliminar", "D", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Aplicar", "A", "Registrar Movimiento", ToolPicture::Apply, NeedsRow},
+                  {"Reporte", "R", "", ToolPicture::Print},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
                  parent)
 {
@@ -67,6 +69,8 @@ void frmMov_BancosTranCon::onTool(const QString& key)
         if (askYesNo(QStringLiteral("Desea Aplicar el registro seleccionado?"), QStringLiteral("Aplicar?")))
             sendAndRefill(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=") + sqlKey(id) + QStringLiteral(",@IdUsuario=")
                           + sqlText(appContext().userId));
+    } else if (key == u"R") {
+        reports::previewMovimientosP(); // every pending movement, whatever the list shows
     }
 }
 

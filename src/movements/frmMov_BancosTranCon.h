@@ -1,6 +1,7 @@
 #pragma once
 // The movement list: the bank movements the server offers the user, with their state. From it the
-// user starts a new movement, opens one in the movement editor, applies or deletes one.
+// user starts a new movement, opens one in the movement editor, applies or deletes one, or previews
+// the pending movements.
 #include "core/listwindow.h"
 
 class frmMov_BancosTranData;

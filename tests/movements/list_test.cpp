@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "companydb/database.h"
 #include "movements/frmMov_BancosTranCon.h"
+#include "platform/report/reportpreview.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -47,7 +48,7 @@ TEST_F(MovementList, ShowsTheUsersMovementsWithTheirFormatsAndState)
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosMovimientos @Opcion='01', @IdUsuario='demo'"}));
     EXPECT_EQ(list->windowTitle(), "Movimientos Bancarios");
     EXPECT_EQ(toolbarOf(list), QStringList({"Nuevo|N|Agregar Registro", "Modificar|M|Modificar Registro", "Eliminar|D|Eliminar Registro",
-                                            "Aplicar|A|Registrar Movimiento", "Salir|S|Menu Principal"}));
+                                            "Aplicar|A|Registrar Movimiento", "Reporte|R|Reporte", "Salir|S|Menu Principal"})); // no tooltip of its own: Qt shows the caption
     DataGrid* g = list->vsData;
     QStringList headers;
     for (int c = 0; c < g->columns(); ++c) {
@@ -80,6 +81,14 @@ TEST_F(MovementList, RowActionsNeedASelectedRow)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(findWindow("frmMov_BancosTranData"), nullptr);
     EXPECT_TRUE(list->isEnabled());
+    // the report of pending movements needs no row
+    press(list, "R");
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosMovimientos @Opcion='18'"}));
+    int previews = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        previews += qobject_cast<rpt::ReportPreview*>(w) && w->isVisible();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(MovementList, ApplyAndDeleteAskThenSendOrShowTheRefusal)
