@@ -128,10 +128,11 @@ int main(int argc, char** argv)
     const QString movementList = "Exec cdxGetBancosMovimientos @Opcion='01', @IdUsuario='demo'";
     read.clear();
     fill.clear();
-    std::vector<double> fillCpu;
+    std::vector<double> fillCpu, readCpu;
     for (int round = 0; round < 7; ++round) {
         QElapsedTimer t;
         t.start();
+        const double readStart = cpuMs();
         RecordSet rs = DbCommand::run(movementList);
         for (; !rs.eof(); rs.moveNext()) {
             sink += rs.value(u"IdTabla").toDouble() + rs.value(u"Valor").toDouble() + rs.value(u"Fecha").isNull();
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
         }
         rows = rs.rowCount();
         read.push_back(t.nsecsElapsed() / 1e6);
+        readCpu.push_back(cpuMs() - readStart);
 
         t.restart();
         const double cpu = cpuMs();
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
     }
     const double mr = median(read), mf = median(fill);
     std::printf("movement list, %zu rows (median of 7)\n", rows);
-    std::printf("  command + reading the record set: %8.1f ms\n", mr);
+    std::printf("  command + reading the record set: %8.1f ms; processor time %.1f ms\n", mr, median(readCpu));
     std::printf("  GetMovBan to last row shown:      %8.1f ms  (+%.0f%% over the read); processor time %.1f ms\n", mf,
                 (mf / mr - 1) * 100, median(fillCpu));
     std::printf("  (checksum %.1f)\n", sink);
