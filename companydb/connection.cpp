@@ -1,5 +1,6 @@
 #include "companydb/connection.h"
 #include "companydb/schema.h"
+#include "companydb/upgrade.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -356,6 +357,11 @@ void Connection::raise(const QSqlError& e, const QString& what, Access access)
             throw ConnectionLost{detail};
         if (code.startsWith(u"40"))
             throw RetryCall{detail};
+        if (code == u"0A000" && detail.contains(QStringLiteral("cached plan"))) {
+            // another workstation changed a table under this one's prepared statements
+            staleStatements_ = true;
+            throw RetryCall{detail};
+        }
         if (code == u"55P03")
             throw Busy{detail};
         if (code == u"25006")
@@ -637,6 +643,16 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
     for (int attempt = 1;; ++attempt) {
         committing = false;
         try {
+            if (staleStatements_) {
+                rollback();
+                cache_.clear();
+                loadColumnTypes();
+                staleStatements_ = false;
+                QString why;
+                if (recordedVersion(*this, &why) > currentSchemaVersion())
+                    throw Failure{QStringLiteral("La base de datos de la empresa fue actualizada por una versión más reciente del programa. "
+                                                 "Cierre el programa y actualícelo en esta estación.")};
+            }
             lazyRead_ = access == Access::Read && !(severalStatements && *severalStatements);
             if (lazyRead_) {
                 // one statement is consistent by itself: a reading call starts its transaction only

@@ -105,6 +105,7 @@ private:
     qint64 clockOffsetMs_ = 0;                   // the server's clock less this workstation's
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
+    bool staleStatements_ = false;              // the schema changed under the prepared statements
 };
 
 struct Connection::Statement {

@@ -1,6 +1,7 @@
 // How every call runs: refusals undo it, reading calls cannot write, record sets are typed by the
 // schema, money leaves as amounts.
 #include "support/fixtures.h"
+#include "support/postgres.h"
 
 #include "companydb/database.h"
 #include "companydb/procedure.h"
@@ -240,4 +241,24 @@ TEST_F(PostgresRetries, ASerializationFailureRunsTheCallAgain)
     EXPECT_TRUE(e.startsWith("La base de datos de la empresa está muy ocupada: la operación no se pudo completar después de 3 intentos."))
         << e.toStdString();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM Bancos WHERE IdBanco = 'R2'").rows[0][0].toInt(), 0);
+}
+
+// Another workstation changes a table under this one's prepared statements: the call runs again
+// on fresh statements; when the change came from a newer program, the call says so.
+TEST_F(PostgresRetries, ATableChangedByAnotherWorkstation)
+{
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    cdb::Result r;
+    const QString list = "Exec cdxGetBancosCatalogo @Opcion='01'";
+    ASSERT_TRUE(d->execute(list, &r, &e)) << e.toStdString();
+    const QString database = postgresDatabase(dbPath);
+    ASSERT_TRUE(postgresAdminOn(database, {"ALTER TABLE Bancos ALTER COLUMN Banco TYPE VARCHAR(80)"}));
+    ASSERT_TRUE(d->execute(list, &r, &e)) << e.toStdString();
+    EXPECT_EQ(r.rows.size(), 4u);
+    ASSERT_TRUE(postgresAdminOn(database, {"ALTER TABLE Bancos ALTER COLUMN Banco TYPE VARCHAR(90)", "UPDATE EsquemaVersion SET Version = 99"}));
+    postgresAdminClose(database);
+    EXPECT_FALSE(d->execute(list, &r, &e));
+    EXPECT_EQ(e, QString::fromUtf8("La base de datos de la empresa fue actualizada por una versión más reciente del programa. Cierre el "
+                                   "programa y actualícelo en esta estación."));
 }

@@ -57,6 +57,7 @@ bool postgresAdminOn(const QString& database, const QStringList& statements, QSt
                     *error = db.lastError().text();
                 return false;
             }
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
         }
         QSqlQuery q(db);
         for (const QString& s : statements) {
