@@ -11,7 +11,10 @@ QString Dialect::ddl(const QString& statement) const
     static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression datetime(QStringLiteral("\\bDATETIME\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption);
+    // CHAR(n) pads with blanks on PostgreSQL ('' reads back as ' '); the file keeps texts as written
+    static const QRegularExpression fixedChar(QStringLiteral("\\bCHAR\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     QString s = statement;
+    s.replace(fixedChar, QStringLiteral("VARCHAR("));
     s.replace(integer, QStringLiteral("BIGINT"));
     s.replace(datetime, QStringLiteral("TIMESTAMP(0)"));
     s.replace(blob, QStringLiteral("BYTEA"));

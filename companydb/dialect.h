@@ -21,7 +21,7 @@ public:
     //   INTEGER, BIGINT      whole numbers (64-bit on both)
     //   AMOUNT               money in whole ten-thousandths (64-bit)
     //   DOUBLE PRECISION     rates, factors, measures
-    //   VARCHAR(n), CHAR(1)  texts
+    //   VARCHAR(n), CHAR(1)  texts (kept as written on both: no padding)
     //   DATE, DATETIME       a day; a day and time to the second
     //   BLOB                 bytes
     // ddl() turns such a statement into this back-end's own words.

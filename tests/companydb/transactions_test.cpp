@@ -165,6 +165,10 @@ TEST_P(Transactions, RecordSetsAreTypedByTheSchemaAndMoneyLeavesAsAmounts)
     EXPECT_EQ(rates.first(u"Tasa").typeId(), QMetaType::Double);
     EXPECT_EQ(rates.first(u"IdTabla").typeId(), QMetaType::LongLong);
 
+    // texts come back as written, never padded
+    sql("UPDATE Monedas SET Activa = '' WHERE IdMoneda = 'EUR'");
+    EXPECT_EQ(sql("SELECT Activa FROM Monedas WHERE IdMoneda = 'EUR'").rows[0][0], QVariant(QString("")));
+
     // inside the database amounts are whole ten-thousandths; a computed column says what it holds
     const cdb::Result raw = sql("SELECT Comision_Transf, CobroCHR FROM BancosCuentas WHERE IdTabla = 5");
     EXPECT_EQ(raw.rows[0][0], QVariant(qlonglong(35000)));
