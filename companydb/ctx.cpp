@@ -37,6 +37,9 @@ QString fieldName(QStringView parameter)
         {QStringLiteral("final"), QStringLiteral("El número final")},
         {QStringLiteral("actual"), QStringLiteral("El número actual")},
         {QStringLiteral("numero"), QStringLiteral("El número")},
+        {QStringLiteral("x"), QStringLiteral("La posición horizontal (X)")},
+        {QStringLiteral("y"), QStringLiteral("La posición vertical (Y)")},
+        {QStringLiteral("f"), QStringLiteral("El tamaño de la letra")},
     };
     const auto it = names.constFind(parameter.toString().toLower());
     return it != names.cend() ? *it : QStringLiteral("El valor del parámetro %1").arg(label(parameter));

@@ -56,6 +56,8 @@ Registry& procedures()
         registerTasas(reg);
         registerMovimientos(reg);
         registerMovimientosReportes(reg);
+        registerTransferencias(reg);
+        registerCheques(reg);
         return reg;
     }();
     return r;

@@ -127,5 +127,7 @@ void registerTransacciones(Registry&);
 void registerTasas(Registry&);
 void registerMovimientos(Registry&);
 void registerMovimientosReportes(Registry&);
+void registerTransferencias(Registry&);
+void registerCheques(Registry&);
 
 } // namespace cdb
