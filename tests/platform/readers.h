@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <vector>
 #include <QString>
 
 #define REQUIRE_OPENPYXL() REQUIRE_READER(haveOpenpyxl(), "python3-openpyxl")
@@ -48,3 +50,39 @@ inline QString pdfText(const QString& path)
         ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << err.toStdString();
     return QString::fromUtf8(out);
 }
+
+// A word of a PDF as pdftotext -bbox places it: its page (from 1) and box in points from the
+// page's top-left corner.
+struct PdfWord {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+inline std::vector<PdfWord> pdfWords(const QString& path)
+{
+    QByteArray html, err;
+    if (runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &html, &err) != 0)
+        ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << err.toStdString();
+    std::vector<PdfWord> words;
+    int page = 0;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = re.globalMatch(QString::fromUtf8(html)); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), text});
+    }
+    return words;
+}
+
+// Points in a centimetre and in a millimetre.
+inline double pointsOf(double cm) { return cm / 2.54 * 72.0; }
+constexpr double kPointsPerMm = 72.0 / 25.4;
