@@ -15,4 +15,5 @@ void registerScreens()
     table.insert(QStringLiteral("BR01"), openDetalleMovimientos);
     table.insert(QStringLiteral("BM04"), openMovimientos);
     table.insert(QStringLiteral("BM07"), openLiberaReserva);
+    table.insert(QStringLiteral("BM08"), openTransferencias);
 }

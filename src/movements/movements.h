@@ -5,3 +5,4 @@ class Window;
 
 Window* openMovimientos();   // "BM04": the movement list
 Window* openLiberaReserva(); // "BM07": reserve release
+Window* openTransferencias(); // "BM08": transfers between accounts
