@@ -12,6 +12,7 @@ void registerScreens()
     table.insert(QStringLiteral("BC00"), openBancosCatalog);
     table.insert(QStringLiteral("BC01"), openTransaccionesCatalog);
     table.insert(QStringLiteral("BC02"), openTasasCambio);
+    table.insert(QStringLiteral("BC03"), openFormatosCheques);
     table.insert(QStringLiteral("BR01"), openDetalleMovimientos);
     table.insert(QStringLiteral("BM04"), openMovimientos);
     table.insert(QStringLiteral("BM07"), openLiberaReserva);

@@ -6,3 +6,4 @@ class Window;
 Window* openBancosCatalog();        // "BC00": banks, their accounts and check-number ranges
 Window* openTransaccionesCatalog(); // "BC01": transaction types
 Window* openTasasCambio();          // "BC02": exchange rates
+Window* openFormatosCheques();      // "BC03": check print formats

@@ -173,7 +173,8 @@ TEST_F(MainMenu, CatalogueOptionsOpenTheirScreensAndTheMenuReturns)
     const struct {
         const char* option;
         const char* window;
-    } cases[] = {{"Bancos y Cuentas", "frmCat_BancosCon"}, {"Transacciones Bancarias", "frmCat_Transacciones"}, {"Tasas de Cambio", "frmCat_TasaCambio"}};
+    } cases[] = {{"Bancos y Cuentas", "frmCat_BancosCon"}, {"Transacciones Bancarias", "frmCat_Transacciones"}, {"Tasas de Cambio", "frmCat_TasaCambio"},
+                 {"Formatos de Impresión de Cheques", "frmCat_BancosFormatosChCon"}};
     for (const auto& c : cases) {
         clickOption(c.option);
         QWidget* screen = findWindow(c.window);
