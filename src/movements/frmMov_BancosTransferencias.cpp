@@ -9,7 +9,6 @@
 #include "core/messages.h"
 #include "core/values.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -75,12 +74,7 @@ frmMov_BancosTransferencias::frmMov_BancosTransferencias(QWidget* parent)
 {
     NumeroD = numberField("NumeroD", this);
     NumeroC = numberField("NumeroC", this);
-    Fecha = new QDateEdit(QDate::currentDate(), this);
-    Fecha->setObjectName(QStringLiteral("Fecha"));
-    Fecha->setLocale(displayLocale());
-    Fecha->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    Fecha->setCalendarPopup(true);
-    Fecha->calendarWidget()->setLocale(displayLocale());
+    Fecha = datePicker("Fecha", this);
     chkDeposito = new QCheckBox(QStringLiteral("Deposito Manual"), this);
     chkDeposito->setObjectName(QStringLiteral("chkDeposito"));
     IdBancoCuentaO = list("IdBancoCuentaO", this, 420);
