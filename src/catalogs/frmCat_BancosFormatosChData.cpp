@@ -79,7 +79,8 @@ frmCat_BancosFormatosChData::frmCat_BancosFormatosChData(EditMode mode, const QS
     cImprimir = addButton("cImprimir", QStringLiteral("Imprimir"));
     connect(cImprimir, &QPushButton::clicked, this, &frmCat_BancosFormatosChData::print);
     finish();
-    useEnterEscNavigation(this);
+    // Enter and Esc in the grid end or cancel the cell being typed
+    useEnterEscNavigation(this, {vsData});
 }
 
 // Read once per opening (the list's "Modificar"), so that a message box closing over the editor

@@ -261,3 +261,27 @@ TEST_F(Formats, ImprimirSavesTheItemsAndPrintsTheSampleWithTheFormatOnScreen)
     EXPECT_EQ(findWindow("arChequeVoucher"), nullptr);
     EXPECT_TRUE(editor()->isEnabled());
 }
+
+// Enter ends the cell being typed and stays in the grid; Esc throws the typing away.
+TEST_F(Formats, EnterAndEscInTheGridBelongToTheCell)
+{
+    auto* e = openFormat(1);
+    auto* grid = e->vsData;
+    const QModelIndex cell = grid->model()->index(0, 3);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), "2.5");
+    pressKey(QApplication::focusWidget(), Qt::Key_Return, "\r");
+    settle();
+    EXPECT_EQ(grid->text(1, 3), "2.50000");
+    EXPECT_TRUE(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+    grid->edit(grid->model()->index(1, 3));
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    pressKey(QApplication::focusWidget(), Qt::Key_Escape, "\x1b");
+    settle();
+    EXPECT_EQ(grid->text(2, 3), "6.2");
+    EXPECT_TRUE(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+}
