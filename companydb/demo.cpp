@@ -281,7 +281,7 @@ void Demo::catalogues()
         {4, "Cheque Banco de Crédito Internacional", 7.25, {{1.0, 1.0, 10}, {6.2, 1.0, 10}, {1.0, 1.9, 9}, {1.0, 1.5, 10}, {2.0, 0.3, 8}, {6.2, 0.3, 10}}},
         {5, "Cheque Voucher Carta", 11.0, {{1.0, 1.0, 10}, {6.2, 1.0, 10}, {1.0, 1.9, 9}, {1.0, 1.5, 10}, {2.0, 0.3, 8}, {6.2, 0.3, 10}}},
         {6, "Cheque Continuo Genérico", 7.25, {{1.0, 1.0, 10}, {6.2, 1.0, 10}, {1.0, 1.9, 9}, {1.0, 1.5, 10}, {2.0, 0.3, 8}, {6.2, 0.3, 10}}},
-        {14, "Cheque con Voucher (catálogo)", 11.0, {{4.25, 0.9, 10}, {6.6, 0.9, 11}, {1.0, 1.75, 9}, {1.2, 1.35, 10}, {1.0, 2.3, 8}, {6.6, 0.55, 10}}},
+        {14, "Cheque con Voucher (catálogo)", 11.0, {{3.5, 0.9, 10}, {6.6, 0.9, 11}, {1.0, 1.75, 9}, {1.2, 1.35, 10}, {1.0, 2.3, 8}, {6.6, 0.55, 10}}},
     };
     for (const F& f : formats) {
         c.exec(QStringLiteral("INSERT INTO BancosFormatos (IdFormato, Descripcion, Largo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, 'admin', ?)"),

@@ -44,7 +44,7 @@ TEST_F(Voucher, TheFormatPlacesTheSixItemsFromThePapersEdges)
         double x, y, size;
         QString text;
     } items[] = {
-        {"txtLugarFecha", 4.25, 0.9, 10, voucherPlaceDate(QDate::currentDate().addDays(-2))},
+        {"txtLugarFecha", 3.5, 0.9, 10, voucherPlaceDate(QDate::currentDate().addDays(-2))},
         {"fldTotal", 6.6, 0.9, 11, "12,345.67"},
         {"txtConverse", 1.0, 1.75, 9, "DOCE MIL TRESCIENTOS CUARENTA Y CINCO CON 67/100"},
         {"fldNombreCheque", 1.2, 1.35, 10, QString::fromUtf8("Servicios Técnicos Maya")},
@@ -130,13 +130,22 @@ TEST_F(Voucher, ThePreviewWritesTheCheckToPdf)
                           "Concepto:", "No. De Identificación:"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     const auto words = pdfWords(pdf);
-    // the place and date at 4.25 x 0.9 inches from the paper's corner
+    // the place and date at 3.5 x 0.9 inches from the paper's corner, ending before the amount beside it
     const PdfWord* first = nullptr;
     for (const PdfWord& word : words)
         if (word.text == "GUATEMALA")
             first = &word;
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->xMin, 4.25 * 72, 2 * kPointsPerMm);
+    EXPECT_NEAR(first->xMin, 3.5 * 72, 2 * kPointsPerMm);
     EXPECT_NEAR(first->yMin, 0.9 * 72, 3 * kPointsPerMm); // the text is centred in its 270-twip box
+    double lineEnd = 0, amountStart = 1e9;
+    for (const PdfWord& word : words) {
+        if (std::abs(word.yMin - first->yMin) < 3 * kPointsPerMm && word.xMin < 6.6 * 72 - kPointsPerMm)
+            lineEnd = std::max(lineEnd, word.xMax);
+        if (word.text == "12,345.67" && word.yMin < 1.2 * 72)
+            amountStart = std::min(amountStart, word.xMin);
+    }
+    EXPECT_NEAR(amountStart, 6.6 * 72, 2 * kPointsPerMm);
+    EXPECT_LT(lineEnd, amountStart);
     preview->close();
 }
