@@ -58,6 +58,7 @@ Registry& procedures()
         registerMovimientosReportes(reg);
         registerTransferencias(reg);
         registerCheques(reg);
+        registerDocumentos(reg);
         return reg;
     }();
     return r;

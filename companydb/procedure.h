@@ -129,5 +129,6 @@ void registerMovimientos(Registry&);
 void registerMovimientosReportes(Registry&);
 void registerTransferencias(Registry&);
 void registerCheques(Registry&);
+void registerDocumentos(Registry&);
 
 } // namespace cdb
