@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -335,6 +336,11 @@ bool Writer::close()
         discard();
         return false;
     }
+    // the temporary file was made readable by its owner only; the workbook is a file like any the
+    // user saves, readable as the user's file-creation mask allows
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(d->tempUtf8.constData(), 0666 & ~mask);
     // rename(2) replaces an older file of the same name in one step
     if (std::rename(d->tempUtf8.constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
         error_ = QStringLiteral("No se pudo guardar el libro como \"%1\": %2")

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace xlsx;
 
@@ -105,6 +106,19 @@ TEST_F(XlsxWriter, AnUnfinishedWorkbookIsDropped)
         ASSERT_TRUE(w.write(0, 0, 1.0));
     } // never closed
     EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(", ").toStdString();
+}
+
+TEST_F(XlsxWriter, TheWorkbookHasTheModeOfAnyNewFile)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    xlsx::Writer w;
+    ASSERT_TRUE(w.open(dir.filePath("modo.xlsx")));
+    w.write(0, 0, QStringLiteral("Fecha"));
+    ASSERT_TRUE(w.close());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("modo.xlsx")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(XlsxWriter, RefusesWhatASheetCannotHold)
