@@ -4,6 +4,7 @@
 #include "catalogs/catalogs.h"
 #include "reports/movementreports.h"
 #include "movements/movements.h"
+#include "reports/queries.h"
 
 void registerScreens()
 {
@@ -17,4 +18,7 @@ void registerScreens()
     table.insert(QStringLiteral("BM04"), openMovimientos);
     table.insert(QStringLiteral("BM07"), openLiberaReserva);
     table.insert(QStringLiteral("BM08"), openTransferencias);
+    table.insert(QStringLiteral("BR00"), openEstadoCuenta);
+    table.insert(QStringLiteral("BN00"), openConsultaDocumentos);
+    table.insert(QStringLiteral("BM00"), openAnulaciones);
 }
