@@ -1,42 +1,18 @@
 #include "reports/frmRep_DetMov.h"
 
 #include "core/combo.h"
+#include "core/fields.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/values.h"
 #include "reports/arDetalleMovimientos.h"
 
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-// A date picker that Tab leaves, as every field does (the arrows move between day, month and year).
-class DatePicker : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
-QDateEdit* picker(const char* name, const QDate& date, QWidget* parent)
-{
-    auto* d = new DatePicker(date, parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setLocale(displayLocale());
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
-    d->calendarWidget()->setLocale(displayLocale());
-    return d;
-}
-
-} // namespace
 
 frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
 {
@@ -51,8 +27,10 @@ frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
     IdTipoTransaccion->setToolTip(QStringLiteral("Supr o Retroceso: todas las transacciones"));
     IdTipoTransaccion->installEventFilter(this);
     const QDate today = QDate::currentDate();
-    FechaInicial = picker("FechaInicial", QDate(today.year(), today.month(), 1), this);
-    FechaFinal = picker("FechaFinal", today, this);
+    FechaInicial = datePicker("FechaInicial", this);
+    FechaInicial->setDate(QDate(today.year(), today.month(), 1));
+    FechaFinal = datePicker("FechaFinal", this);
+    FechaFinal->setDate(today);
     Orden = new QComboBox(this);
     Orden->setObjectName(QStringLiteral("Orden"));
     Orden->addItems({QStringLiteral("F - Por Fecha"), QStringLiteral("N - Por Numero")});

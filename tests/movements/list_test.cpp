@@ -91,6 +91,27 @@ TEST_F(MovementList, RowActionsNeedASelectedRow)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MovementList, ReporteHandsTheReportTheCompanyAndEveryPendingMovement)
+{
+    sql("DELETE FROM BancosTransaccionesUsuarios WHERE IdUsuario = 'demo'"); // nothing listed for the user
+    appContext().corporateName = "Distribuidora La Ceiba, S.A.";
+    appContext().logoIndex = 4;
+    openList();
+    ASSERT_EQ(list->vsData->dataRows(), 0);
+    press(list, "R");
+    auto* preview = qobject_cast<rpt::ReportPreview*>(findWindow("arMovimientosP"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+    const rpt::Document& d = preview->document();
+    EXPECT_EQ(d.texts("NomCorp", 1), QStringList({"Distribuidora La Ceiba, S.A."}));
+    EXPECT_EQ(d.texts("lUsuario", 1), QStringList({"demo"}));
+    EXPECT_FALSE(d.find("LogCorp", 1).front()->control->picture.isNull());
+    EXPECT_EQ(qsizetype(d.texts("Field14").size()), sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Estado = 'P'").rows[0][0].toLongLong());
+    EXPECT_EQ(d.texts("Field21").front(), QString::number(d.pageCount()));
+    EXPECT_TRUE(list->isEnabled()); // the list stays usable beside the preview
+    preview->close();
+}
+
 TEST_F(MovementList, ApplyAndDeleteAskThenSendOrShowTheRefusal)
 {
     const qint64 unbalanced = create(DEP, GTQ_ACCOUNT, "GTQ", 4243);
