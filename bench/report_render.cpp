@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     rpt::Report report = reports::arMovimientosP();
     reports::fillFromContext(report, reports::kPendingMovementsCall);
 
-    std::vector<double> bare, bareCpu, runMs, pdfMs, totalMs, totalCpu, firstMs;
+    std::vector<double> bare, bareCpu, runMs, pdfMs, totalMs, totalCpu, firstMs, firstCpu;
     std::size_t rows = 0;
     int pages = 0;
     double check = 0;
@@ -142,6 +142,7 @@ int main(int argc, char** argv)
         pages = doc.pageCount();
 
         // the call to the first page painted in the preview window
+        cpu = cpuMs();
         t.restart();
         QWidget* preview = reports::previewMovimientosP();
         if (!preview)
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
         QWidget* view = preview->findChild<QWidget*>(QStringLiteral("PageView"));
         const QPixmap shown = view->grab();
         firstMs.push_back(t.nsecsElapsed() / 1e6);
+        firstCpu.push_back(cpuMs() - cpu);
         check += shown.width();
         preview->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -164,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("  call to PDF on disk                 %8.1f ms  (processor %.1f ms)  goal < 2000 ms: %s\n", total, median(totalCpu),
                 total < 2000 ? "met" : "NOT met");
     std::printf("  ratio to the bare read              %8.2f x   goal <= 4 x: %s\n", total / b, total / b <= 4 ? "met" : "NOT met");
-    std::printf("  call to first page in the preview   %8.1f ms  goal < 500 ms: %s\n", median(firstMs), median(firstMs) < 500 ? "met" : "NOT met");
+    std::printf("  call to first page in the preview   %8.1f ms  (processor %.1f ms)  goal < 500 ms: %s\n", median(firstMs), median(firstCpu),
+                median(firstMs) < 500 ? "met" : "NOT met");
+    std::printf("  (wall-clock goals assume an idle machine; processor times show the work when other programs share it)\n");
     return rows == 2 * kMovements && check > 0 ? 0 : 1;
 }
