@@ -117,6 +117,59 @@ TEST_F(PendingMovementsReport, ABlockPerPendingMovementWithItsLinesAndSumsAsTheD
     EXPECT_EQ(d.texts("Field10").front(), col("CCosto").toString());
 }
 
+TEST_F(PendingMovementsReport, EveryControlOfTheLayoutInItsSection)
+{
+    const Report r = reports::arMovimientosP();
+    EXPECT_EQ(r.page.size, QPageSize::Letter);
+    EXPECT_FALSE(r.page.landscape);
+    EXPECT_EQ(QList<int>({r.page.left, r.page.top, r.page.right, r.page.bottom}), QList<int>({360, 360, 360, 360}));
+    EXPECT_EQ(r.page.printWidth(), 8 * 1440);
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].column, "IdTabla");
+    const struct {
+        const char* section;
+        QStringList controls;
+    } layout[] = {
+        {"PageHeader", {"LogCorp", "NomCorp", "lReporte", "lRango", "lRango2", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                        "Label8", "Line1"}},
+        {"ghMov", {"Field1", "Field2", "Field3", "Field4", "Field5", "Field6", "Field7", "Field8", "Label9", "Label10", "Label11", "Label12", "Line2"}},
+        {"Detail", {"fCuenta", "Field9", "Field10", "Field11", "Field12"}},
+        {"gfMov", {"Line9", "Field14", "Field15"}},
+        {"PageFooter", {"Image1", "Label20", "Label21", "Field20", "Label22", "Field21", "Line8", "Field22", "lUsuario"}},
+    };
+    Report copy = r;
+    for (const auto& l : layout) {
+        const Section* s = copy.section(QString::fromLatin1(l.section));
+        ASSERT_NE(s, nullptr) << l.section;
+        QStringList names;
+        for (const Control& c : s->controls)
+            names << c.name;
+        QStringList expected = l.controls;
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected) << l.section;
+    }
+    EXPECT_TRUE(copy.reportHeader.controls.empty() && copy.reportFooter.controls.empty());
+    const char* columns[][3] = {{"Field1", "Banco", ""},          {"Field2", "Cuenta", ""},        {"Field3", "IdMoneda", ""},
+                                {"Field4", "Descripcion", ""},    {"Field5", "Numero", ""},        {"Field6", "Fecha", "dd-mmm-yy"},
+                                {"Field7", "Valor", "#,##0.00"},  {"Field8", "TasaConta", "#,##0.0000"}, {"fCuenta", "IdCuenta", ""},
+                                {"Field9", "CuentaConta", ""},    {"Field10", "CCosto", ""},       {"Field11", "Debe", "#,##0.00"},
+                                {"Field12", "Haber", "#,##0.00"}, {"Field14", "Debe", "#,##0.00"}, {"Field15", "Haber", "#,##0.00"},
+                                {"Field22", "REPORTDATE", "dd-MMM-yyyy   HH:MM:SS"}};
+    for (const auto& c : columns) {
+        const Control* f = r.control(QString::fromLatin1(c[0]));
+        ASSERT_NE(f, nullptr) << c[0];
+        EXPECT_EQ(f->column, c[1]) << c[0];
+        EXPECT_EQ(f->format, c[2]) << c[0];
+    }
+    EXPECT_EQ(r.control("Field14")->kind, ControlKind::Sum);
+    EXPECT_EQ(r.control("Field20")->kind, ControlKind::PageNumber);
+    EXPECT_EQ(r.control("Field21")->kind, ControlKind::PageCount);
+    EXPECT_FALSE(r.control("lRango")->visible || r.control("lRango2")->visible);
+    EXPECT_EQ(r.control("lRango")->text, "AL:");
+    EXPECT_EQ(r.control("lRango2")->text, "DATOS EXPRESADOS EN MONEDA LOCAL");
+}
+
 TEST_F(PendingMovementsReport, HeadingsAndFooterOfEveryPage)
 {
     const Document d = runReport();

@@ -81,6 +81,50 @@ protected:
     }
 };
 
+TEST_F(MovementDetail, EveryControlOfTheReportInItsSection)
+{
+    const Report r = reports::arDetalleMovimientos();
+    EXPECT_EQ(r.page.size, QPageSize::Letter);
+    EXPECT_TRUE(r.page.landscape);
+    EXPECT_EQ(QList<int>({r.page.left, r.page.top, r.page.right, r.page.bottom}), QList<int>({720, 720, 720, 720}));
+    EXPECT_EQ(r.page.printWidth(), 10 * 1440); // the detail line is ten inches wide
+    const struct {
+        const char* section;
+        QStringList controls;
+    } layout[] = {
+        {"ReportHeader", {"LogCorp", "NomCorp", "lLinea1", "lLinea2", "lLinea3", "lLinea4", "Exported"}},
+        {"PageHeader", {"Label1", "Label2", "Label3", "Label4", "Label5", "Line1"}},
+        {"Detail", {"Field14", "Field15", "Field16", "Field17", "Field18"}},
+        {"PageFooter", {"Line5", "Image1", "Label11", "Label15", "Field11", "Label16", "Field12", "Field13", "lUsuario"}},
+        {"ReportFooter", {"Line6", "Label17", "Field19", "Line7"}},
+    };
+    Report copy = r;
+    for (const auto& l : layout) {
+        QStringList names;
+        for (const Control& c : copy.section(QString::fromLatin1(l.section))->controls)
+            names << c.name;
+        QStringList expected = l.controls;
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected) << l.section;
+    }
+    const char* columns[][3] = {{"Field14", "Fecha", "dd-mmm-yyyy"}, {"Field15", "Numero", ""}, {"Field16", "NombreChequeCuenta", ""},
+                                {"Field17", "Valor", "#,##0.00"},   {"Field18", "Observaciones", ""}, {"Field19", "Valor", "#,##0.00"},
+                                {"Field13", "REPORTDATE", "dd-MMM-yyyy   HH:MM:SS"}};
+    for (const auto& c : columns) {
+        EXPECT_EQ(r.control(QString::fromLatin1(c[0]))->column, c[1]) << c[0];
+        EXPECT_EQ(r.control(QString::fromLatin1(c[0]))->format, c[2]) << c[0];
+    }
+    EXPECT_EQ(r.control("Field19")->kind, ControlKind::Sum);
+    EXPECT_FALSE(r.control("Exported")->visible);
+    EXPECT_EQ(r.control("Exported")->text, "0");
+    QStringList captions;
+    for (int i = 1; i <= 5; ++i)
+        captions << r.control(QStringLiteral("Label%1").arg(i))->text;
+    EXPECT_EQ(captions, QStringList({"Fecha", "Numero", "A Nombre de:", "Valor", "Observaciones"}));
+    EXPECT_EQ(QStringList({r.control("Label15")->text, r.control("Label16")->text, r.control("Label17")->text}), QStringList({"PAGINA:", "DE:", "TOTAL:"}));
+}
+
 TEST_F(MovementDetail, OpensWithTheMonthSoFarOrderedByDate)
 {
     const QDate today = QDate::currentDate();
