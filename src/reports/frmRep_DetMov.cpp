@@ -6,11 +6,11 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "reports/arDetalleMovimientos.h"
+#include "reports/queryparts.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,7 +25,7 @@ frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
     IdTipoTransaccion = new CodeCombo(this);
     IdTipoTransaccion->setObjectName(QStringLiteral("IdTipoTransaccion"));
     IdTipoTransaccion->setToolTip(QStringLiteral("Supr o Retroceso: todas las transacciones"));
-    IdTipoTransaccion->installEventFilter(this);
+    allowNoChoice(IdTipoTransaccion); // the type is optional: Delete or Backspace goes back to every type
     const QDate today = QDate::currentDate();
     FechaInicial = datePicker("FechaInicial", this);
     FechaInicial->setDate(QDate(today.year(), today.month(), 1));
@@ -35,12 +35,8 @@ frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
     Orden->setObjectName(QStringLiteral("Orden"));
     Orden->addItems({QStringLiteral("F - Por Fecha"), QStringLiteral("N - Por Numero")});
     Orden->setCurrentIndex(0);
-    cImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    cImprimir->setObjectName(QStringLiteral("cImprimir"));
-    cSalida = new QPushButton(QStringLiteral("Salida"), this);
-    cSalida->setObjectName(QStringLiteral("cSalida"));
-    for (QPushButton* b : {cImprimir, cSalida})
-        b->setAutoDefault(true); // Enter on a button presses it
+    cImprimir = pushButton("cImprimir", QStringLiteral("Imprimir"), this);
+    cSalida = pushButton("cSalida", QStringLiteral("Salida"), this);
 
     auto* g = new QGridLayout(this);
     auto row = [&](int r, const QString& caption, QWidget* w, int span = 3) {
@@ -80,20 +76,6 @@ frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
     IdBancoCuenta->setFocus();
 }
 
-bool frmRep_DetMov::eventFilter(QObject* watched, QEvent* e)
-{
-    // the transaction type is optional: Delete or Backspace goes back to every type
-    if (watched == IdTipoTransaccion && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            IdTipoTransaccion->setShownText(QString());
-            IdTipoTransaccion->setTag(QString());
-            return true;
-        }
-    }
-    return Window::eventFilter(watched, e);
-}
-
 QString frmRep_DetMov::reportCommand() const
 {
     const QString option = Orden->currentText().startsWith(u'F') ? QStringLiteral("02") : QStringLiteral("01");
@@ -111,7 +93,7 @@ void frmRep_DetMov::imprimir()
         return;
     }
     reports::DetalleHeadings h;
-    h.line2 = QStringLiteral("Fecha Inicial: ") + fmtDate(FechaInicial->date()) + QStringLiteral("  Fecha Final: ") + fmtDate(FechaFinal->date());
+    h.line2 = QStringLiteral("Fecha Inicial: ") + shortDate(FechaInicial->date()) + QStringLiteral("  Fecha Final: ") + shortDate(FechaFinal->date());
     h.line3 = IdBancoCuenta->shownText();
     h.line4 = IdTipoTransaccion->tag().isEmpty() ? QString() : IdTipoTransaccion->shownText();
     reports::previewDetalleMovimientos(reportCommand(), h);

@@ -27,7 +27,4 @@ public:
 
 public slots:
     void imprimir();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -13,6 +13,7 @@
 #include "platform/report/reportpreview.h"
 #include "reports/arDetalleMovimientos.h"
 #include "reports/frmRep_DetMov.h"
+#include "reports/queryparts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -231,7 +232,7 @@ TEST_F(MovementDetail, TheReportOfTheLastThreeMonths)
     // headings
     EXPECT_EQ(d.texts("NomCorp"), QStringList({"Distribuidora La Ceiba, S.A."}));
     EXPECT_EQ(d.texts("lLinea1"), QStringList({"Detalle de Movimientos"}));
-    EXPECT_EQ(d.texts("lLinea2"), QStringList({"Fecha Inicial: " + fmtDate(from) + "  Fecha Final: " + fmtDate(to)}));
+    EXPECT_EQ(d.texts("lLinea2"), QStringList({"Fecha Inicial: " + shortDate(from) + "  Fecha Final: " + shortDate(to)}));
     EXPECT_EQ(d.texts("lLinea3"), QStringList({"Banco Industrial del Norte - 001-123456-7 GTQ"}));
     EXPECT_EQ(d.texts("lLinea4"), QStringList({""}));
     EXPECT_TRUE(d.find("Exported").empty());
@@ -383,7 +384,7 @@ TEST_F(MovementDetail, ThePdfReadsBack)
     trigger(p, "tbPdf");
     const QString text = pdfText(path);
     const Document& d = p->document();
-    for (const QString& s : {QString("Distribuidora La Ceiba, S.A."), QString("Detalle de Movimientos"), "Fecha Inicial: " + fmtDate(QDate::currentDate().addMonths(-3)), "Fecha Final: " + fmtDate(QDate::currentDate()),
+    for (const QString& s : {QString("Distribuidora La Ceiba, S.A."), QString("Detalle de Movimientos"), "Fecha Inicial: " + shortDate(QDate::currentDate().addMonths(-3)), "Fecha Final: " + shortDate(QDate::currentDate()),
                              QString("Banco Industrial del Norte - 001-123456-7 GTQ"), QString("A Nombre de:"), QString("Observaciones"),
                              d.texts("Field17").front(), QString("TOTAL:"), d.texts("Field19").front(), QString("PAGINA:"), QString("DE:")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString();
