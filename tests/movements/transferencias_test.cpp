@@ -387,3 +387,14 @@ TEST_F(Transfers, ASavedCheckThatCouldNotBePrintedIsToldAndTheTransferStays)
         EXPECT_EQ(value(QStringLiteral("SELECT Estado FROM BancosMovimientos WHERE IdTipoTransaccion = 2 AND Numero = %1").arg(number)), "R");
     }
 }
+
+// The focus starts on the first number and Tab follows the fields as they stand; the total, which
+// nobody types, is left out.
+TEST_F(Transfers, TabFollowsTheFields)
+{
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), w->NumeroD);
+    EXPECT_EQ(tabWalk(w, 16), QStringList({"NumeroD", "NumeroC", "Fecha", "chkDeposito", "IdBancoCuentaO", "IdBancoCuentaD", "Valor", "Tasa",
+                                           "Factor", "chkCheque", "NombreChequeCuenta", "Correlativo", "Descripcion", "prnCheques", "btActualizar",
+                                           "btRegresar"}));
+}
