@@ -59,6 +59,8 @@ Registry& procedures()
         registerTransferencias(reg);
         registerCheques(reg);
         registerDocumentos(reg);
+        registerConciliaciones(reg);
+        registerCobros(reg);
         return reg;
     }();
     return r;

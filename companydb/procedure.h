@@ -130,5 +130,7 @@ void registerMovimientosReportes(Registry&);
 void registerTransferencias(Registry&);
 void registerCheques(Registry&);
 void registerDocumentos(Registry&);
+void registerConciliaciones(Registry&);
+void registerCobros(Registry&);
 
 } // namespace cdb
