@@ -5,6 +5,8 @@
 #include "reports/movementreports.h"
 #include "movements/movements.h"
 #include "reports/queries.h"
+#include "reconciliation/reconciliation.h"
+#include "reports/bulkload.h"
 
 void registerScreens()
 {
@@ -21,4 +23,10 @@ void registerScreens()
     table.insert(QStringLiteral("BR00"), openEstadoCuenta);
     table.insert(QStringLiteral("BN00"), openConsultaDocumentos);
     table.insert(QStringLiteral("BM00"), openAnulaciones);
+    table.insert(QStringLiteral("BM05"), openConciliaciones);
+    // the bulk load has no window: it runs while the menu waits hidden, which shows again after it
+    table.insert(QStringLiteral("BM09"), [] {
+        runBulkLoad();
+        return static_cast<Window*>(nullptr);
+    });
 }

@@ -157,12 +157,12 @@ BusyState::~BusyState()
         current->busy(false);
 }
 
-Progress::Progress(const QString& title, int total, bool cancellable)
+Progress::Progress(const QString& title, int total, bool cancellable, const QString& unit) : unit_(unit)
 {
     report_.title = title;
     report_.total = total;
     report_.cancellable = cancellable;
-    report_.text = text(0, total);
+    report_.text = text(0, total, unit_);
     cancelled_ = !current->progress(report_) && cancellable;
 }
 
@@ -179,9 +179,13 @@ bool Progress::setDone(int done)
     if (cancelled_)
         return false;
     report_.done = done;
-    report_.text = text(done, report_.total);
+    report_.text = text(done, report_.total, unit_);
     cancelled_ = !current->progress(report_) && report_.cancellable;
     return !cancelled_;
 }
 
-QString Progress::text(int done, int total) { return fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total); }
+QString Progress::text(int done, int total, const QString& unit)
+{
+    const QString count = fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total);
+    return unit.isEmpty() ? count : unit + u' ' + count;
+}

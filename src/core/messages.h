@@ -90,12 +90,12 @@ public:
     BusyState& operator=(const BusyState&) = delete;
 };
 
-// A progress dialog "n de m" for a loop of `total` steps, open for the life of the object.
-// step() reports one more step done and returns false when the user stopped the loop
-// (only when cancellable); the loop then stops.
+// A progress dialog "n de m" for a loop of `total` steps, open for the life of the object; with a
+// unit, "fila n de m". step() reports one more step done and returns false when the user stopped
+// the loop (only when cancellable); the loop then stops.
 class Progress {
 public:
-    Progress(const QString& title, int total, bool cancellable);
+    Progress(const QString& title, int total, bool cancellable, const QString& unit = QString());
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -104,10 +104,11 @@ public:
     bool setDone(int done);
     int done() const { return report_.done; }
     bool cancelled() const { return cancelled_; }
-    // "3 de 10", "1,250 de 10,000"
-    static QString text(int done, int total);
+    // "3 de 10", "1,250 de 10,000"; with a unit "fila 3 de 10"
+    static QString text(int done, int total, const QString& unit = QString());
 
 private:
     ProgressReport report_;
+    QString unit_;
     bool cancelled_ = false;
 };

@@ -199,8 +199,9 @@ TEST_P(Reconciliations, MarksFollowTheRulesOfTheCandidates)
     for (const auto& c : refused) {
         const QString e = mark(c.movement, c.reconciliation);
         EXPECT_TRUE(e.contains(QString::fromUtf8(c.error))) << e.toStdString();
-        if (c.movement != 424242 && c.movement != elsewhere)
+        if (c.movement != 424242 && c.movement != elsewhere) {
             EXPECT_EQ(markOf(c.movement), "");
+        }
     }
     EXPECT_EQ(markOf(elsewhere), QStringLiteral("%1/S/1").arg(older));
 
@@ -365,8 +366,9 @@ TEST_P(Reconciliations, CloseReopenAndDelete)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lifecycle(c.option, c.id, c.user), QString::fromUtf8(c.error)) << c.option << " " << c.user;
-        if (c.state)
+        if (c.state) {
             EXPECT_EQ(value(QStringLiteral("SELECT Estado FROM BancosConciliaciones WHERE IdConciliacion = %1").arg(c.id)).toString(), c.state);
+        }
     }
     EXPECT_EQ(value(QStringLiteral("SELECT IdUsuarioModifica FROM BancosConciliaciones WHERE IdConciliacion = %1").arg(open)).toString(), "DEMO");
 
@@ -436,10 +438,11 @@ TEST_P(Reconciliations, ReceiptIsSettledOnceByAnAppliedCredit)
     };
     for (const auto& c : cases) {
         const QString e = settle(c.transaction, c.customer, c.number, c.movement);
-        if (c.error.isEmpty())
+        if (c.error.isEmpty()) {
             EXPECT_EQ(e, "");
-        else
+        } else {
             EXPECT_TRUE(e.contains(c.error)) << e.toStdString();
+        }
     }
     const cdb::Result r = sql("SELECT Estado, IdMovimiento, IdUsuarioLiquida, FechaLiquida FROM CobrosRecibos WHERE Numero = 5003");
     EXPECT_EQ(r.rows[0][0].toString(), "L");

@@ -83,6 +83,14 @@ TEST_F(Seam, BusyStateNestsAndProgressCountsAndStops)
     EXPECT_TRUE(fixed.step());
     EXPECT_TRUE(fixed.step());
     EXPECT_FALSE(fixed.cancelled());
+
+    messages.progressReports.clear();
+    {
+        Progress rows("Carga", 1250, false, "fila");
+        rows.setDone(1000);
+    }
+    EXPECT_EQ(messages.progressReports[0].text, "fila 0 de 1,250");
+    EXPECT_EQ(messages.progressReports[1].text, "fila 1,000 de 1,250");
 }
 
 TEST(Application, StandardButtonsInSpanishAndCaptionsLeftAlone)

@@ -1,0 +1,14 @@
+#pragma once
+// The bulk load of bank movements from a spreadsheet (menu option "BM09"): one movement per row
+// of the workbook's first sheet, from row 2 until column B is blank. Each row is created, found,
+// given its amounts and its accounting line, applied, and settles the customer receipt it names;
+// the movement's key is written into column A of the same file.
+#include <QString>
+
+// The menu option: the instructions, the file dialog, the load with its progress ("fila n de m")
+// and busy state, one message per refused row, and the keys saved into the file. The keys written
+// so far are saved also when the load stops on a failure, before the failure is shown.
+void runBulkLoad();
+
+// The load of a chosen file, as runBulkLoad runs it after the file dialog.
+void loadMovementsFile(const QString& path);
