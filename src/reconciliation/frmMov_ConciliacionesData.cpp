@@ -32,6 +32,7 @@ enum { kKey = 1, kState = 2, kType = 3, kNumber = 4, kDate = 5, kName = 6, kAmou
 
 // A spreadsheet load reads at most this many rows.
 constexpr int kMaxRows = 100000;
+int rowLimit = kMaxRows;
 
 bool reconciledValue(const QVariant& v)
 {
@@ -162,6 +163,8 @@ frmMov_ConciliacionesData::frmMov_ConciliacionesData(QWidget* parent) : Window(p
     connect(vsData, &DataGrid::checkChanged, this, [this](int row, int, bool checked) { ticked(row, checked); });
 }
 
+void frmMov_ConciliacionesData::setRowLimitForTesting(int rows) { rowLimit = rows > 0 ? rows : kMaxRows; }
+
 QString frmMov_ConciliacionesData::key() const { return sqlKey(tag()); }
 
 void frmMov_ConciliacionesData::onActivation()
@@ -284,10 +287,10 @@ void frmMov_ConciliacionesData::loadFromSpreadsheet()
     }
     setEnabled(false);
     busy.emplace();
-    const int rows = std::min(sheet.lastRow(), kMaxRows);
+    const int rows = std::min(sheet.lastRow(), rowLimit);
     progress.emplace(QStringLiteral("Conciliando desde Excel"), rows, false, QStringLiteral("fila"));
     const QString user = sqlText(appContext().userId);
-    for (int i = 1; i <= kMaxRows; ++i) {
+    for (int i = 1; i <= rowLimit; ++i) {
         qint64 number = 0;
         double amount = 0;
         if (!readCellWhole(sheet, i, 1, &number, &error) || !readCellNumber(sheet, i, 2, &amount, &error)) {

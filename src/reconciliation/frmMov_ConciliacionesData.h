@@ -41,6 +41,9 @@ public:
     // The window that shows them, while it is open.
     zText* notFoundWindow() const { return notFoundWindow_; }
 
+    // A spreadsheet load reads at most 100,000 rows; tests make the bound smaller (0 puts it back).
+    static void setRowLimitForTesting(int rows);
+
 protected:
     void onActivation() override;
     void closeEvent(QCloseEvent* e) override;

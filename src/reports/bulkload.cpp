@@ -16,6 +16,7 @@ namespace {
 
 // The last row a load reads.
 constexpr int kLastRow = 100000;
+int lastRow = kLastRow;
 
 // Columns of the sheet.
 enum {
@@ -43,6 +44,8 @@ QString whole(qint64 n) { return sqlKey(QString::number(n)); }
 
 } // namespace
 
+void setBulkLoadLastRowForTesting(int row) { lastRow = row > 0 ? row : kLastRow; }
+
 void runBulkLoad()
 {
     messageBox(QStringLiteral("El archivo de Excel debe contener la informacion en la hoja 1\r"
@@ -64,7 +67,7 @@ void loadMovementsFile(const QString& path)
         return;
     }
     const QString user = sqlText(appContext().userId);
-    const int last = std::min(sheet.lastRow(), kLastRow);
+    const int last = std::min(sheet.lastRow(), lastRow);
     std::optional<BusyState> busy(std::in_place);
     std::optional<Progress> progress(std::in_place, QStringLiteral("Carga de movimientos desde Excel"), std::max(last - 1, 0), false,
                                      QStringLiteral("fila"));
@@ -106,7 +109,7 @@ void loadMovementsFile(const QString& path)
             messageBox(message, title, MsgIcon::Information);
     };
 
-    for (int r = 2; r <= kLastRow; ++r) {
+    for (int r = 2; r <= lastRow; ++r) {
         qint64 type = 0, account = 0, number = 0;
         if (!readCellWhole(sheet, r, B, &type, &error))
             return stop(error);

@@ -12,3 +12,6 @@ void runBulkLoad();
 
 // The load of a chosen file, as runBulkLoad runs it after the file dialog.
 void loadMovementsFile(const QString& path);
+
+// A load reads up to row 100,000; tests make the bound smaller (0 puts it back).
+void setBulkLoadLastRowForTesting(int row);
