@@ -143,6 +143,9 @@ std::vector<UpgradeStep>& steps()
         {2, QStringLiteral("Movimientos: estados P, R y A; número entero; aplicación, no negociable y depósito; línea automática del banco; "
                            "recibos con transacción, cliente y número entero"),
          movementsAndReceipts},
+        // the bulk load settles one receipt a row, found by its transaction code and number
+        {3, QStringLiteral("Recibos: índice por transacción y número"),
+         [](Upgrade& u) { u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS CobrosRecibosDocumento ON CobrosRecibos (CxC_Transaccion, Numero)")); }},
     };
     return s;
 }
@@ -375,8 +378,17 @@ void Upgrade::rebuildSqliteTable(const QString& table, const QString& createStat
     must(q, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(temp, columns.join(u','), expressions.join(u','), table));
     must(q, QStringLiteral("DROP TABLE %1").arg(table));
     must(q, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, table));
-    for (const QString& i : indexes)
-        must(q, i);
+    // an index on a column the table no longer has goes with the column (a file taken back to
+    // version 1 loses what later steps added, and those steps make it again)
+    const QStringList kept = columnsOf(conn_.db(), table);
+    for (const QString& i : indexes) {
+        const qsizetype open = i.indexOf(u'('), close = i.lastIndexOf(u')');
+        bool whole = open > 0 && close > open;
+        for (const QString& part : i.mid(open + 1, close - open - 1).split(u','))
+            whole = whole && kept.contains(firstWord(part), Qt::CaseInsensitive);
+        if (whole)
+            must(q, i);
+    }
 }
 
 // ------------------------------------------------------------------ versions

@@ -450,6 +450,11 @@ TEST_P(Reconciliations, ReceiptIsSettledOnceByAnAppliedCredit)
     EXPECT_EQ(r.rows[0][2].toString(), "demo");
     EXPECT_FALSE(r.rows[0][3].isNull());
     EXPECT_EQ(value("SELECT COUNT(*) FROM CobrosRecibos WHERE Estado = 'L'").toInt(), 2);
+    // found by an index, as the bulk load settles one receipt a row
+    EXPECT_EQ(value(onPostgres() ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'cobrosrecibosdocumento'"
+                                 : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'CobrosRecibosDocumento'")
+                  .toInt(),
+              1);
 }
 
 BOTH_BACKENDS(Reconciliations);
