@@ -1,6 +1,7 @@
 #include "core/fields.h"
 #include "core/formats.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -222,6 +223,11 @@ protected:
                 return false;
         const int key = e->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // a button with the focus is pressed ("Grabar" saves), as a click would
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                button->click();
+                return true;
+            }
             focusStep(w, true);
             return true;
         }

@@ -61,7 +61,14 @@ frmMov_ConciliacionesCon::frmMov_ConciliacionesCon(QWidget* parent)
         GetConBan();
     });
     connect(IdCuenta, &CodeCombo::picked, this, [this] { GetConBan(); });
+    // Enter or a double click on a row works on it, as "Conciliar" does
+    connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
+        if (row > 0)
+            runTool(QStringLiteral("M"));
+    });
 }
+
+void frmMov_ConciliacionesCon::onFirstActivation() { IdBanco->setFocus(Qt::OtherFocusReason); }
 
 void frmMov_ConciliacionesCon::GetConBan()
 {

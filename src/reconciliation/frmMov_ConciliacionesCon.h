@@ -18,6 +18,7 @@ public:
 
 protected:
     void onTool(const QString& key) override;
+    void onFirstActivation() override;
     void refill() override { GetConBan(); }
 
 private:

@@ -167,6 +167,8 @@ void frmMov_ConciliacionesData::setRowLimitForTesting(int rows) { rowLimit = row
 
 QString frmMov_ConciliacionesData::key() const { return sqlKey(tag()); }
 
+void frmMov_ConciliacionesData::onFirstActivation() { IdTipoTransaccion->setFocus(Qt::OtherFocusReason); }
+
 void frmMov_ConciliacionesData::onActivation()
 {
     RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosConciliaciones @Opcion = '02', @IdConciliacion=") + key());

@@ -45,6 +45,7 @@ public:
     static void setRowLimitForTesting(int rows);
 
 protected:
+    void onFirstActivation() override;
     void onActivation() override;
     void closeEvent(QCloseEvent* e) override;
 

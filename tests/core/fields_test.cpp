@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -64,6 +65,30 @@ TEST(KeyFilters, EnterAndEscMoveBetweenFields)
     QTest::keyClick(c, Qt::Key_Escape);
     EXPECT_TRUE(b->hasFocus());
     EXPECT_TRUE(window.isVisible()); // Esc never closes the window
+}
+
+TEST(KeyFilters, EnterOnAButtonPressesIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* save = new QPushButton("Grabar", &window);
+    auto* leave = new QPushButton("Salir", &window);
+    layout->addWidget(field);
+    layout->addWidget(save);
+    layout->addWidget(leave);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
+    useEnterEscNavigation(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(save->hasFocus());
+    EXPECT_EQ(saved, 0);
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(save->hasFocus());
 }
 
 // Keys that type no character pass every filter: on a real display Tab arrives as "\t" and

@@ -82,6 +82,7 @@ protected:
 
 TEST_F(ReconciliationList, OpensWithTheBanksAndNoRows)
 {
+    EXPECT_EQ(tabWalk(list, 4), QStringList({"IdBanco", "IdCuenta", "vsData", "IdBanco"}));
     EXPECT_EQ(list->windowTitle(), QString::fromUtf8("Conciliación Bancaria"));
     EXPECT_EQ(toolbarOf(list), QStringList({"Nuevo|N|Agregar Registro", "Conciliar|M|Iniciar punteo", "Eliminar|D|Eliminar Registro",
                                             "Cerrar|C|Registrar Movimiento", "Abrir|A|Menu Principal", "Imprimir|I|Imprimir", "Filtros|F|Filtros", "Salir|S|Salir"})); // no tooltip of their own
@@ -137,6 +138,15 @@ TEST_F(ReconciliationList, WorkOnRefusesAClosedOneAndOpensAnOpenOne)
     messages.clear();
     press(list, "M");
     auto* sheet = static_cast<frmMov_ConciliacionesData*>(findWindow("frmMov_ConciliacionesData"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->btRegresar->click();
+    settle();
+    // Enter on the row works on it too
+    list->vsData->setFocus();
+    select(open);
+    QTest::keyClick(list->vsData, Qt::Key_Return);
+    settle();
+    sheet = static_cast<frmMov_ConciliacionesData*>(findWindow("frmMov_ConciliacionesData"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->tag(), QString::number(open));
     EXPECT_FALSE(list->isEnabled());

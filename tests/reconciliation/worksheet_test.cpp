@@ -136,6 +136,8 @@ TEST_F(Worksheet, OpensEmptyAndReadsItsHeaderEachTimeItIsActivated)
     EXPECT_EQ(headers, QStringList({"", "IdMovBanco", "Estado", "Transaccion", "Numero", "Fecha", "A Nombre de:", "Valor", "Conciliado", "Observaciones"}));
     sheet->activate();
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosConciliaciones @Opcion = '02', @IdConciliacion=" + key}));
+    EXPECT_EQ(tabWalk(sheet, 8), QStringList({"IdTipoTransaccion", "btBuscar", "SaldoInicial", "vsData", "cGenerar", "cExportar", "btRegresar",
+                                              "IdTipoTransaccion"}));
 }
 
 TEST_F(Worksheet, SearchListsEveryTypeAndATypeNarrowsTheList)
