@@ -4,8 +4,7 @@
 #include "core/dbcommand.h"
 #include "core/values.h"
 #include "platform/report/reportpreview.h"
-
-#include <QPainter>
+#include "reports/reportparts.h"
 
 using namespace rpt;
 
@@ -16,22 +15,6 @@ constexpr int kWidth = 12240 - 2 * 360;
 // The sub-report: a label column of 60 % and the amount column beside it.
 constexpr int kSubWidth = 9360, kLabelColumn = 5760, kAmountColumn = 1890;
 const QString kDesignAmount = QStringLiteral("#,##0.00;(#,##0.00)");
-
-// The fixed picture of the page footer: a small bank front.
-QPixmap footerPicture()
-{
-    QPixmap pm(96, 96);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 70, 120));
-    p.drawPolygon(QPolygon({{8, 34}, {48, 8}, {88, 34}}));
-    for (int x : {18, 42, 66})
-        p.drawRect(x, 40, 12, 36);
-    p.drawRect(8, 80, 80, 8);
-    return pm;
-}
 
 // The columns of the document list: caption label, field, column, left and width, format.
 struct Column {
@@ -140,8 +123,8 @@ Report arConciliacion()
     Section& pf = r.pageFooter;
     pf.height = 620;
     pf.add(line(QStringLiteral("Line4"), QLine(0, 40, kWidth, 40)));
-    pf.add(image(QStringLiteral("Image2"), QRect(0, 100, 440, 440), footerPicture()));
-    pf.add(label(QStringLiteral("Label12"), QString::fromUtf8("Caldora Bancos ® - Sistema de Bancos"), QRect(520, 100, 4200, 240), small));
+    pf.add(image(QStringLiteral("Image2"), QRect(0, 100, 440, 440), reports::footerPicture()));
+    pf.add(label(QStringLiteral("Label12"), reports::footerText(), QRect(520, 100, 4200, 240), small));
     pf.add(label(QStringLiteral("Label15"), QStringLiteral("PAGINA:"), QRect(8200, 100, 900, 240), small, right));
     pf.add(pageNumber(QStringLiteral("Field14"), QRect(9150, 100, 600, 240), small));
     pf.add(label(QStringLiteral("Label16"), QStringLiteral("DE:"), QRect(9750, 100, 500, 240), small, right));
