@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int kGeneratedRows = 10000;
+// BULK_LOAD_ROWS changes the number of generated rows (to look at a shorter run under a profiler).
+const int kGeneratedRows = qEnvironmentVariableIntValue("BULK_LOAD_ROWS") > 0 ? qEnvironmentVariableIntValue("BULK_LOAD_ROWS") : 10000;
 constexpr int kWritesPerRow = 5;
 constexpr int kKeys = 100000;
 
