@@ -49,6 +49,7 @@ frmCat_BancosCuentasCorrelativosData::frmCat_BancosCuentasCorrelativosData(const
     for (QLineEdit* n : {Inicial, Final, Actual}) {
         n->setAlignment(Qt::AlignRight);
         useDigitKeys(n);
+        limitDigits(n, kWholeDigits); // compared and sent as numbers
         selectAllOnEntry(n);
     }
     fillCombo(IdFormato, QStringLiteral("Descripcion"), QStringLiteral("IdFormato"), QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='12'"));

@@ -57,7 +57,10 @@ frmCat_BancosCuentasData::frmCat_BancosCuentasData(const QString& bankCode, Edit
     useEnterEscNavigation(this);
     useDecimalKeys(Comision);
     useDecimalKeys(CobroCHR);
+    limitDigits(Comision, kAmountDigits);
+    limitDigits(CobroCHR, kAmountDigits);
     useDigitKeys(CuentaSAP);
+    limitToDigits(CuentaSAP, 15);
     for (QLineEdit* amount : {Comision, CobroCHR})
         whenLeft(amount, [amount] { amount->setText(fmtMoney(toNumber(amount->text()))); });
     const auto ledger = [this](AccountCodeField* field, QLabel* name) {

@@ -32,6 +32,7 @@ frmCat_TasaCambioAdd::frmCat_TasaCambioAdd(const QString& currencyCode, const QS
     useEnterEscNavigation(this);
     selectAllOnEntry(Fecha);
     useDecimalKeys(Tasa);
+    limitDigits(Tasa, kRateDigits);
 }
 
 void frmCat_TasaCambioAdd::save()

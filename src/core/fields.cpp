@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QValidator>
 #include <QWidget>
 
 // ------------------------------------------------------------------ making fields
@@ -330,6 +331,76 @@ private:
 void useDecimalKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Decimal)); }
 void useDigitKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Digit)); }
 void useLowerCaseKeys(QLineEdit* field) { field->installEventFilter(new KeyFilter(field, KeyFilter::Lower)); }
+
+// ------------------------------------------------------------------ digit limits
+
+namespace {
+
+// The digits of a number text before and after its point; `ok` is false for a text that is no number
+// as the field takes it. In a digits-only text every digit counts, leading zeros too ("007" is sent as typed).
+struct DigitCount {
+    bool ok = false;
+    int whole = 0;
+    int decimals = 0;
+};
+
+DigitCount countDigits(QStringView text, bool digitsOnly)
+{
+    DigitCount c;
+    const QStringView t = digitsOnly ? text : text.trimmed();
+    bool point = false, leading = !digitsOnly;
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (point)
+                ++c.decimals;
+            else if (!(leading && u == u'0')) {
+                ++c.whole;
+                leading = false;
+            }
+        } else if (digitsOnly) {
+            return c;
+        } else if (u == u'.' && !point) {
+            point = true;
+        } else if (u != u',' || point) {
+            return c; // thousands commas stand before the point only
+        }
+    }
+    c.ok = true;
+    return c;
+}
+
+class DigitLimitValidator final : public QValidator {
+public:
+    DigitLimitValidator(QLineEdit* field, DigitLimit limit, int maxChars, bool digitsOnly)
+        : QValidator(field), limit_(limit), maxChars_(maxChars), digitsOnly_(digitsOnly) {}
+
+    // An edit whose text is refused is undone by the field. (A text the program wrote is not
+    // judged, and the field lets the user edit one it would refuse until it fits again.)
+    State validate(QString& input, int&) const override
+    {
+        const DigitCount c = countDigits(input, digitsOnly_);
+        return c.ok && c.whole <= limit_.whole && c.decimals <= limit_.decimals && input.size() <= maxChars_ ? Acceptable : Invalid;
+    }
+
+private:
+    DigitLimit limit_;
+    int maxChars_;
+    bool digitsOnly_;
+};
+
+void attachDigitLimit(QLineEdit* field, DigitLimit limit, int maxChars, bool digitsOnly)
+{
+    // The validator counts the characters: the field's own length limit would cut a paste short.
+    field->setMaxLength(32767);
+    field->setValidator(new DigitLimitValidator(field, limit, maxChars, digitsOnly));
+}
+
+} // namespace
+
+void limitDigits(QLineEdit* field, DigitLimit limit) { attachDigitLimit(field, limit, field->maxLength(), false); }
+
+void limitToDigits(QLineEdit* field, int maxDigits) { attachDigitLimit(field, {maxDigits, 0}, maxDigits, true); }
 
 // ------------------------------------------------------------------ field behaviour
 

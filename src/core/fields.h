@@ -55,6 +55,34 @@ void useDecimalKeys(QLineEdit* field);
 void useDigitKeys(QLineEdit* field);
 void useLowerCaseKeys(QLineEdit* field);
 
+// ------------------------------------------------------------------ digit limits
+
+// How many digits a number field takes: before the decimal point (leading zeros aside) and after it.
+struct DigitLimit {
+    int whole;
+    int decimals;
+};
+
+// The digit limits of the values the company database keeps, within what a number carries exactly on
+// its way there (15 significant digits):
+// an amount, shown with two decimals, up to 9,999,999,999,999.99 (the money type holds more, but a
+// 16th digit would no longer reach it as typed);
+inline constexpr DigitLimit kAmountDigits{13, 2};
+// an exchange or accounting rate, up to 9,999,999.99999999, eight decimals as rates are kept;
+inline constexpr DigitLimit kRateDigits{7, 8};
+// a whole number carried as a number (the first, last and current number of a check range).
+inline constexpr DigitLimit kWholeDigits{15, 0};
+// A document number is sent as typed, so it takes 18 digits, all a 64-bit number can hold in full.
+inline constexpr int kDocumentNumberDigits = 18;
+
+// Holds a number field to `limit`, typed or pasted: it takes digits, thousands commas, one decimal
+// point and blanks around them, and no edit gives it more digits than the limit or more characters
+// than its length limit. An edit that would is refused whole (a paste is never cut short).
+void limitDigits(QLineEdit* field, DigitLimit limit);
+// Holds a field of digits only, sent as typed (a document number, an account's code in another
+// ledger), to at most `maxDigits` digits and nothing else, typed or pasted, refused whole.
+void limitToDigits(QLineEdit* field, int maxDigits);
+
 // ------------------------------------------------------------------ field behaviour
 
 // Entering the field selects its whole text, caret at the start.

@@ -28,6 +28,7 @@ QLineEdit* amount(const char* name, QWidget* parent)
     QLineEdit* e = textField(name, 25, parent);
     e->setAlignment(Qt::AlignRight);
     useDecimalKeys(e);
+    limitDigits(e, kAmountDigits);
     selectAllOnEntry(e);
     return e;
 }

@@ -33,11 +33,12 @@ void valueLook(QLabel* l)
     l->setMinimumWidth(120);
 }
 
-QLineEdit* amountField(const char* name, QWidget* parent)
+QLineEdit* amountField(const char* name, QWidget* parent, DigitLimit limit = kAmountDigits)
 {
     QLineEdit* e = textField(name, 25, parent);
     e->setAlignment(Qt::AlignRight);
     useDecimalKeys(e);
+    limitDigits(e, limit);
     selectAllOnEntry(e);
     return e;
 }
@@ -61,8 +62,8 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     IdBancoCuenta->setMinimumWidth(330);
     TipoConcilia = new CodeCombo(this);
     TipoConcilia->setObjectName(QStringLiteral("TipoConcilia"));
-    Tasa = amountField("Tasa", this);
-    TasaConta = amountField("TasaConta", this);
+    Tasa = amountField("Tasa", this, kRateDigits);
+    TasaConta = amountField("TasaConta", this, kRateDigits);
     vEfectivo = amountField("vEfectivo", this);
     vChequesPropios = amountField("vChequesPropios", this);
     vChequesOtrosLocal = amountField("vChequesOtrosLocal", this);

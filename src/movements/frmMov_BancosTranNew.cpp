@@ -10,7 +10,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 
 frmMov_BancosTranNew::frmMov_BancosTranNew(QWidget* parent)
     : EditorWindow("frmMov_BancosTranNew", QStringLiteral("Movimientos Bancarios"), EditMode::New, QString(), parent)
@@ -24,10 +23,10 @@ frmMov_BancosTranNew::frmMov_BancosTranNew(QWidget* parent)
     IdTipoTransaccion = list("IdTipoTransaccion");
     IdBancoCuenta = list("IdBancoCuenta");
     // a document number is 1 to 18 digits; what is pasted is held to that as well
-    Numero = textField("Numero", 18, this);
+    Numero = textField("Numero", kDocumentNumberDigits, this);
     Numero->setAlignment(Qt::AlignRight);
-    Numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), Numero));
     useDigitKeys(Numero);
+    limitToDigits(Numero, kDocumentNumberDigits);
     Fecha = datePicker("Fecha", this);
     IdMoneda = list("IdMoneda");
 

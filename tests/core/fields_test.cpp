@@ -1,6 +1,7 @@
 #include "core/fields.h"
 #include "support/fixtures.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -187,4 +188,81 @@ TEST(Fields, AClickInAnEmptyMaskedFieldTypesFromItsFirstBlank)
     QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
     QTest::keyClicks(date, "05032025");
     EXPECT_EQ(date->text(), "05-03-2025");
+}
+
+// A number field takes no more digits than its value can hold, typed or pasted: an edit that would
+// give it more is refused whole (a paste is never cut short to fit), so what the field shows is
+// always what is sent.
+TEST(DigitLimits, TypedOrPastedTheFieldNeverHoldsMoreThanTheValueCan)
+{
+    enum Kind { Amount, Rate, Whole, Document, Sap };
+    enum How { Type, Paste, Backspace };
+    const struct {
+        Kind kind;
+        int maxLength; // the field's own length limit
+        const char* start;
+        How how;
+        const char* input;
+        const char* expected;
+    } rows[] = {
+        {Amount, 20, "", Type, "99999999999999999999", "9999999999999"},
+        {Amount, 20, "", Paste, "99999999999999999999", ""},
+        {Amount, 20, "", Paste, "9,999,999,999,999.99", "9,999,999,999,999.99"},
+        {Amount, 20, "", Paste, "10000000000000", ""},
+        {Amount, 20, "", Type, "12.345", "12.34"},
+        {Amount, 20, "", Paste, "12.345", ""},
+        {Amount, 20, "", Paste, " 12.50 ", " 12.50 "},
+        {Amount, 20, "", Paste, "000000001.5", "000000001.5"}, // leading zeros hold no value
+        {Amount, 20, "", Paste, "12abc", ""},
+        {Amount, 20, "", Paste, "-5", ""},
+        {Amount, 20, "", Paste, "1e5", ""},
+        {Amount, 20, "", Paste, "1.2,5", ""},
+        {Amount, 20, "", Paste, "1,,,,,,,,,,,,,,,,,,,,2", ""}, // longer than the field
+        {Amount, 20, "1,234.50", Type, "9", "1,234.50"},
+        {Amount, 20, "1,234", Paste, "5678901234", "1,234"},
+        {Amount, 20, "1,234", Paste, "567890123", "1,234567890123"},
+        {Amount, 25, "99,999,999,999,999.00", Backspace, "", "99,999,999,999,999.0"}, // written by the program
+        {Rate, 25, "", Type, "123456789.123456789", "1234567.12345678"},
+        {Rate, 15, "", Paste, "1234567.123456789", ""}, // would be cut to 15 characters
+        {Rate, 15, "", Paste, "1234567.1234567", "1234567.1234567"},
+        {Whole, 20, "", Type, "12345678901234567890", "123456789012345"},
+        {Whole, 20, "", Paste, "1234567890123456", ""},
+        {Whole, 20, "", Paste, "1,000", "1,000"},
+        {Whole, 20, "", Paste, "1.5", ""},
+        {Document, 18, "", Type, "12345678901234567890", "123456789012345678"},
+        {Document, 18, "", Paste, "12345678901234567890", ""},
+        {Document, 18, "", Paste, "007", "007"},
+        {Document, 18, "", Paste, "1,000", ""},
+        {Document, 18, "", Paste, " 7", ""},
+        {Sap, 15, "", Paste, "4455a", ""},
+        {Sap, 15, "", Paste, "0000000000000001", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "start \"" << row.start << "\", input \"" << row.input << "\"");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QLineEdit* field = textField("Valor", row.maxLength, &window);
+        layout->addWidget(field);
+        switch (row.kind) {
+        case Amount: useDecimalKeys(field); limitDigits(field, kAmountDigits); break;
+        case Rate: useDecimalKeys(field); limitDigits(field, kRateDigits); break;
+        case Whole: useDigitKeys(field); limitDigits(field, kWholeDigits); break;
+        case Document: useDigitKeys(field); limitToDigits(field, kDocumentNumberDigits); break;
+        case Sap: useDigitKeys(field); limitToDigits(field, 15); break;
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        field->setText(QString::fromUtf8(row.start));
+        field->end(false);
+        switch (row.how) {
+        case Type: QTest::keyClicks(field, QString::fromUtf8(row.input)); break;
+        case Paste:
+            QApplication::clipboard()->setText(QString::fromUtf8(row.input));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Backspace: pressKey(field, Qt::Key_Backspace, "\b"); break;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(row.expected));
+    }
 }
