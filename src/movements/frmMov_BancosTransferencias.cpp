@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -27,18 +26,19 @@ const QString kDeposit = QStringLiteral("Numero de Deposito:");
 // A document number: 1 to 18 digits, typed or pasted.
 QLineEdit* numberField(const char* name, QWidget* parent)
 {
-    QLineEdit* f = textField(name, 18, parent);
+    QLineEdit* f = textField(name, kDocumentNumberDigits, parent);
     f->setAlignment(Qt::AlignRight);
-    f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), f));
     useDigitKeys(f);
+    limitToDigits(f, kDocumentNumberDigits);
     return f;
 }
 
-QLineEdit* amountField(const char* name, QWidget* parent)
+QLineEdit* amountField(const char* name, QWidget* parent, DigitLimit limit = kAmountDigits)
 {
     QLineEdit* f = textField(name, 18, parent);
     f->setAlignment(Qt::AlignRight);
     useDecimalKeys(f);
+    limitDigits(f, limit); // typed and pasted within its 18 characters
     selectAllOnEntry(f);
     return f;
 }
@@ -80,8 +80,8 @@ frmMov_BancosTransferencias::frmMov_BancosTransferencias(QWidget* parent)
     IdBancoCuentaO = list("IdBancoCuentaO", this, 420);
     IdBancoCuentaD = list("IdBancoCuentaD", this, 420);
     Valor = amountField("Valor", this);
-    Tasa = amountField("Tasa", this);
-    Factor = amountField("Factor", this);
+    Tasa = amountField("Tasa", this, kRateDigits);
+    Factor = amountField("Factor", this, kRateDigits);
     Total = amountField("Total", this);
     lockField(Total);
     chkCheque = new QCheckBox(QStringLiteral("Emite Cheque"), this);

@@ -9,6 +9,7 @@
 #include "lookups/accountcodefield.h"
 #include "lookups/zPartidasDet.h"
 #include "movements/frmMov_BancosTranNew.h"
+#include "movements/frmMov_BancosTransferencias.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@ TEST_F(NumberFields, EveryAmountRateAndNumberFieldStopsAtWhatItsValueHolds)
     const Open creditEditor = [&] { return new frmMov_BancosTranData(credit); };
     const Open debitEditor = [&] { return new frmMov_BancosTranData(debit); };
     const Open line = [] { return new zPartidasDet; };
+    const Open transfer = [] { return new frmMov_BancosTransferencias; };
     const QString tooMany = "99999999999999999999.999999999";
     const struct {
         const Open* open;
@@ -52,6 +54,11 @@ TEST_F(NumberFields, EveryAmountRateAndNumberFieldStopsAtWhatItsValueHolds)
         {&debitEditor, "Valor", "9999999999999.99", "9999999999999.99"},
         {&line, "Debe", "9999999999999.99", "9999999999999.99"},
         {&line, "Haber", "9999999999999.99", "9999999999999.99"},
+        {&transfer, "NumeroD", "999999999999999999", "999999999999999999"},
+        {&transfer, "NumeroC", "999999999999999999", "999999999999999999"},
+        {&transfer, "Valor", "9999999999999.99", "9999999999999.99"}, // within its 18 characters
+        {&transfer, "Tasa", "9999999.99999999", "9999999.99999999"},
+        {&transfer, "Factor", "9999999.99999999", "9999999.99999999"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.field);
