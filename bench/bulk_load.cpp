@@ -6,12 +6,14 @@
 // them write, each one durable commit. The load runs through the same routine as the menu option,
 // its messages answered and counted.
 //
-//   bulk_load [FILE.xlsx]    without a file: 10,000 generated rows (each settling a receipt of its
-//                            own); with one: that file, loaded in place (its column A receives the keys)
+//   bulk_load [FILE.xlsx]    10,000 generated rows, each settling a receipt of its own, written to FILE
+//                            (kept, with its keys) when it does not exist yet; an existing FILE is
+//                            loaded in place (its column A receives the keys)
 #include "bench_company.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/messages.h"
+#include "platform/spreadsheet/xlsxreader.h"
 #include "platform/spreadsheet/xlsxupdate.h"
 #include "platform/spreadsheet/xlsxwriter.h"
 #include "reports/bulkload.h"
@@ -157,21 +159,25 @@ int main(int argc, char** argv)
         return 1;
     appContext().userId = QStringLiteral("demo");
 
-    QString file;
-    if (argc > 1) {
-        file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    } else {
-        file = dir.filePath(QStringLiteral("carga.xlsx"));
-        if (!generateLoad(file, kGeneratedRows) || !addReceipts(company, kGeneratedRows)) {
-            std::fprintf(stderr, "no se pudo preparar la carga\n");
-            return 1;
-        }
+    // A file given that does not exist yet is generated there and kept, with its keys.
+    const QString file = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() : dir.filePath(QStringLiteral("carga.xlsx"));
+    const bool generated = !QFileInfo::exists(file);
+    // the receipts the generated rows settle, also when such a file is loaded again into this fresh company
+    if ((generated && !generateLoad(file, kGeneratedRows)) || !addReceipts(company, kGeneratedRows)) {
+        std::fprintf(stderr, "no se pudo preparar la carga\n");
+        return 1;
+    }
+    qint64 expected = 0;
+    {
+        XlsxReader sheet;
+        QString ignored;
+        if (sheet.open(file, &ignored))
+            expected = std::max(sheet.lastRow() - 1, 0);
     }
 
     // The floor runs half before the load and half after it, so that what the others do on the
     // disk meanwhile weighs on both alike.
     Floor floor(dir.filePath(QStringLiteral("floor.db")));
-    const qint64 expected = argc > 1 ? 0 : kGeneratedRows;
     QElapsedTimer t;
     t.start();
     for (qint64 i = 0; i < expected * kWritesPerRow / 2; ++i)
@@ -196,7 +202,7 @@ int main(int argc, char** argv)
         floor.commit(int(i));
     floorMs += t.nsecsElapsed() / 1e6;
 
-    std::printf("bulk_load: %s\n", qPrintable(argc > 1 ? file : QStringLiteral("%1 generated rows").arg(kGeneratedRows)));
+    std::printf("bulk_load: %s (%s, %lld rows)\n", qPrintable(file), generated ? "generated" : "loaded in place", expected);
     std::printf("  movements created            %8lld  (messages answered: %d, of them errors: %d; last: \"%s\")\n", rows, answers.messages,
                 answers.errors, qPrintable(answers.last));
     std::printf("  load, six calls per row      %8.1f ms  (%.3f ms a row, %.1f rows/s; processor time %.1f ms)\n", loadMs,
