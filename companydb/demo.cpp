@@ -595,14 +595,17 @@ void Demo::reservations()
 
 // Reconciliations of the last three months of every account: the two older ones closed with
 // their marks, last month's open with some of its movements marked. Outstanding checks and
-// deposits in transit are carried into the next month.
+// deposits in transit are carried into the next month. The dollar account of Banco del Pacífico
+// waits for last month's to be created by the user.
+constexpr int kAccountToReconcile = 5;
+
 void Demo::reconciliations()
 {
     const QDate thisMonth(today_.year(), today_.month(), 1);
     qint64 id = 0;
     for (int acc = 1; acc <= 5; ++acc) {
         qint64 statement = 0;
-        for (int back = 3; back >= 1; --back) {
+        for (int back = 3; back >= (acc == kAccountToReconcile ? 2 : 1); --back) {
             const QDate first = thisMonth.addMonths(-back);
             const QDate last = first.addMonths(1).addDays(-1);
             const bool open = back == 1;

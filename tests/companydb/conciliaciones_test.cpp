@@ -117,7 +117,7 @@ TEST_P(Reconciliations, ListSelectsByBankAndAccountNewestPeriodFirst)
         const char* bank;
         int account;
         int rows;
-    } cases[] = {{"", 0, 17}, {"BIN", 0, 6}, {"BIN", 2, 3}, {"BPA", 3, 3}, {"BDR", 0, 5}, {"XYZ", 0, 0}, {"", 5, 3}};
+    } cases[] = {{"", 0, 16}, {"BIN", 0, 6}, {"BIN", 2, 3}, {"BPA", 3, 3}, {"BDR", 0, 5}, {"XYZ", 0, 0}, {"", 5, 2}};
     for (const auto& c : cases) {
         const cdb::Result r = db(QStringLiteral("Exec cdxGetBancosConciliaciones @Opcion='01', @IdBanco='%1', @IdCuenta=%2").arg(c.bank).arg(c.account));
         EXPECT_EQ(int(r.rows.size()), c.rows) << c.bank << " " << c.account;
@@ -302,9 +302,9 @@ TEST_P(Reconciliations, SummaryGoesFromTheStatementToTheBooks)
 
 TEST_P(Reconciliations, DemoSummaryEqualsTheBooks)
 {
-    // the open reconciliation of last month, on every demo account: the book balance is the sum
-    // of the applied movements up to the period's end
-    for (int account = 1; account <= 5; ++account) {
+    // the open reconciliation of last month, on every demo account that has one: the book balance
+    // is the sum of the applied movements up to the period's end
+    for (int account = 1; account <= 4; ++account) {
         const qint64 rec = idOf(account, periodOf(lastMonth));
         const cdb::Result s = db(QStringLiteral("Exec cdxGetBancosConciliaciones @Opcion='05', @IdConciliacion=%1").arg(rec));
         const double books =
@@ -405,6 +405,9 @@ TEST_P(Reconciliations, DemoHasAnOpenReconciliationHalfMarkedAndClosedOnesWithMa
                     "WHERE r.Estado = 'C'")
                   .toInt(),
               0);
+    // one account waits for last month's to be created, after its closed ones
+    EXPECT_EQ(column(db("Exec cdxGetBancosConciliaciones @Opcion='01', @IdBanco='', @IdCuenta=5"), "Estado"), QStringList({"C", "C"}));
+    EXPECT_EQ(create("5", periodOf(lastMonth)), "");
 }
 
 TEST_P(Reconciliations, ReceiptIsSettledOnceByAnAppliedCredit)
