@@ -152,8 +152,9 @@ frmMov_ConciliacionesData::frmMov_ConciliacionesData(QWidget* parent) : Window(p
     useDecimalKeys(SaldoInicial);
     selectAllOnEntry(SaldoInicial);
     whenLeft(SaldoInicial, [this] { saveBalance(); });
-    // Enter leaves the balance, which saves it
-    connect(SaldoInicial, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    // Enter leaves a field (the balance is saved on leaving) or presses the focused button, Esc goes
+    // back a field; the grid keeps its own keys
+    useEnterEscNavigation(this, {vsData});
 
     connect(IdTipoTransaccion, &CodeCombo::picked, this, [this] { fillItems(); });
     connect(btBuscar, &QPushButton::clicked, this, &frmMov_ConciliacionesData::fillItems);

@@ -140,6 +140,19 @@ TEST_F(Worksheet, OpensEmptyAndReadsItsHeaderEachTimeItIsActivated)
                                               "IdTipoTransaccion"}));
 }
 
+TEST_F(Worksheet, EnterPressesTheFocusedButtonAndEscGoesBack)
+{
+    sheet->btBuscar->setFocus();
+    settle();
+    takeCommands();
+    pressKey(sheet->btBuscar, Qt::Key_Return);
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosConciliaciones @Opcion='03',@IdConciliacion=" + key}));
+    EXPECT_GT(sheet->vsData->dataRows(), 0);
+    pressKey(sheet->btBuscar, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->IdTipoTransaccion->hasFocus());
+    EXPECT_TRUE(sheet->isVisible());
+}
+
 TEST_F(Worksheet, SearchListsEveryTypeAndATypeNarrowsTheList)
 {
     takeCommands();
