@@ -417,17 +417,22 @@ Result apply(Ctx& c)
         c.refuse(QStringLiteral("El movimiento no tiene valor; grabe sus montos antes de aplicarlo."));
     if (!(m.tasaConta > 0))
         c.refuse(QStringLiteral("Debe ingresar la tasa contable."));
-    Result sums = c.query(QStringLiteral("SELECT COUNT(*) AS Lineas, COALESCE(SUM(Debe), 0) AS Debe, COALESCE(SUM(Haber), 0) AS Haber "
-                                         "FROM BancosMovimientosDiario WHERE IdMovimiento = ?"),
-                          {id});
-    sums.setType(u"Debe", ColumnType::Amount).setType(u"Haber", ColumnType::Amount);
-    const QVariantList& s = sums.rows.front();
-    if (s[0].toLongLong() == 0)
+    Result lines = c.query(QStringLiteral("SELECT Debe, Haber FROM BancosMovimientosDiario WHERE IdMovimiento = ?"), {id});
+    lines.setType(u"Debe", ColumnType::Amount).setType(u"Haber", ColumnType::Amount);
+    if (lines.rows.empty())
         c.refuse(QStringLiteral("La partida contable del movimiento está vacía."));
-    const qint64 debe = s[1].toLongLong(), haber = s[2].toLongLong();
+    // the entry balances in the amounts as kept; a refusal states the sums as the journal grid shows
+    // them, line by line in the accounting currency
+    qint64 debe = 0, haber = 0, debeShown = 0, haberShown = 0;
+    for (const QVariantList& l : lines.rows) {
+        debe += l[0].toLongLong();
+        haber += l[1].toLongLong();
+        debeShown += accounting(l[0].toLongLong(), m.tasaConta);
+        haberShown += accounting(l[1].toLongLong(), m.tasaConta);
+    }
     if (debe != haber) {
-        const bool fine = amountText(debe) == amountText(haber);
-        c.refuse(QStringLiteral("La partida no cuadra: el debe suma %1 y el haber %2.").arg(amountText(debe, fine), amountText(haber, fine)));
+        const bool fine = amountText(debeShown) == amountText(haberShown);
+        c.refuse(QStringLiteral("La partida no cuadra: el debe suma %1 y el haber %2.").arg(amountText(debeShown, fine), amountText(haberShown, fine)));
     }
     c.exec(QStringLiteral("UPDATE BancosMovimientos SET Estado = 'R', IdUsuarioAplica = ?, FechaAplica = ? WHERE IdTabla = ?"),
            {user, Ctx::now(), id});

@@ -535,6 +535,7 @@ TEST_P(Movements, ReservationsAreListedAndReleased)
 
 // The rows of a spreadsheet load go through the same calls: a dollar row at rate 1 is applied, a row
 // whose rate is not 1 leaves its entry unbalanced and is refused at the apply.
+// The refusal states the sums in the accounting currency, as the journal grid shows them.
 TEST_P(Movements, TheBulkLoadSequence)
 {
     struct Row {
@@ -544,7 +545,7 @@ TEST_P(Movements, TheBulkLoadSequence)
         const char* applyError;
     };
     // dollars into the dollar account; dollars into the quetzal account at 7.5
-    const Row rows[] = {{2, "1", "150", ""}, {1, "7.5", "1125", "La partida no cuadra: el debe suma 150.00 y el haber 1,125.00."}};
+    const Row rows[] = {{2, "1", "150", ""}, {1, "7.5", "1125", "La partida no cuadra: el debe suma 1,125.00 y el haber 8,437.50."}};
     int number = 8801;
     for (const Row& row : rows) {
         ASSERT_EQ(run(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='01',@IdTipoTransaccion=1,@IdBancoCuenta=%1,@IdMoneda='USD',@Numero=%2,"
