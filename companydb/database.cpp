@@ -25,7 +25,11 @@ void Registry::add(const QString& procedure, const QString& option, Access acces
 
 void Registry::add(const QString& procedure, const QString& option, Access access, Handler h, StatusRow status)
 {
-    procs_[procedure.toLower()].insert(option.toUpper(), Entry{access, std::move(h), std::move(status)});
+    auto& options = procs_[procedure.toLower()];
+    // Two families answering the same option would hide one of them: a fault of the program.
+    if (options.contains(option.toUpper()))
+        qFatal("companydb: %s @Opcion='%s' is registered twice", qPrintable(procedure), qPrintable(option));
+    options.insert(option.toUpper(), Entry{access, std::move(h), std::move(status)});
 }
 
 const Registry::Entry* Registry::find(const QString& procedure, const QString& option, bool* known) const

@@ -115,7 +115,8 @@ private:
     QHash<QString, QHash<QString, Entry>> procs_;
 };
 
-// The registry of every procedure; tests may add their own before the first call.
+// The registry of every procedure; tests may add their own before the first call. Each option is
+// registered once: a second registration of the same option stops the program.
 Registry& procedures();
 
 // The families of procedures; each lives in companydb/procs/<family>.cpp.

@@ -2,6 +2,7 @@
 #include "core/dbcommand.h"
 #include "core/values.h"
 
+#include <QKeyEvent>
 #include <QStylePainter>
 
 CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
@@ -52,6 +53,18 @@ void CodeCombo::paintEvent(QPaintEvent*)
         opt.currentText = freeText_;
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void CodeCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        // the list's own handling opens the popup on a blank; as a key of no meaning it searches
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral(" "), e->isAutoRepeat());
+        QComboBox::keyPressEvent(&typed);
+        e->setAccepted(typed.isAccepted());
+        return;
+    }
+    QComboBox::keyPressEvent(e);
 }
 
 bool CodeCombo::chooseKey(const QString& key)

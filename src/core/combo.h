@@ -30,6 +30,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // A blank is typed like any other character ("Banco I" picks "Banco Industrial"); the list
+    // opens on a click, F4 or Alt+Down.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString tag_;

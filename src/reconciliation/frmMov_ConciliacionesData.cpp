@@ -150,6 +150,8 @@ frmMov_ConciliacionesData::frmMov_ConciliacionesData(QWidget* parent) : Window(p
     vsData->fitColumns();
 
     useDecimalKeys(SaldoInicial);
+    // the balance is kept to the ten-thousandth as typed: four decimals within 15 significant digits
+    limitDigits(SaldoInicial, {11, 4});
     selectAllOnEntry(SaldoInicial);
     whenLeft(SaldoInicial, [this] { saveBalance(); });
     // Enter leaves a field (the balance is saved on leaving) or presses the focused button, Esc goes

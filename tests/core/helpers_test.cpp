@@ -7,6 +7,9 @@
 #include "core/values.h"
 #include "platform/printing/checkpaper.h"
 
+#include <QAbstractItemView>
+#include <QTest>
+
 class CommandLayer : public CompanyTest {};
 
 TEST_F(CommandLayer, RecordSetsOwnTheirRowsAndReadColumnsByName)
@@ -101,6 +104,25 @@ TEST_F(CommandLayer, ListAndParameterHelpers)
     EXPECT_EQ(readParameter("NO-EXISTE"), "");
     sql("INSERT INTO Parametros (Parametro, Valor) VALUES ('NULO', NULL)");
     EXPECT_EQ(readParameter("NULO"), "");
+}
+
+// Typing picks the line that starts with what was typed, blanks included; the list opens on F4.
+TEST(Combo, TypeAheadTakesBlanks)
+{
+    CodeCombo list;
+    list.addEntry("Banco Agromercantil", "BAM");
+    list.addEntry("Banco de Antigua", "BDA");
+    list.addEntry("Banco Industrial", "BI");
+    list.addEntry("Banco Internacional", "BIN");
+    list.show();
+    list.setFocus();
+    QTest::keyClicks(&list, "Banco Inte");
+    EXPECT_FALSE(list.view()->isVisible());
+    EXPECT_EQ(list.shownText(), "Banco Internacional");
+    EXPECT_EQ(list.tag(), "BIN");
+    QTest::keyClick(&list, Qt::Key_F4);
+    EXPECT_TRUE(list.view()->isVisible());
+    list.hidePopup();
 }
 
 TEST(Grid, SelectedRowNeedsADataRow)

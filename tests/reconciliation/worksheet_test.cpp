@@ -191,6 +191,7 @@ TEST_F(Worksheet, BalanceIsShownWithCommasAndSentAsAPlainNumberOnLeaving)
         {"1234.5", "1,234.50", "1234.5", 12345000},
         {"12a.3.4", "12.34", "12.34", 123400},
         {"", "", "0", 0},
+        {"123456789012.5", "12,345,678,901.50", "12345678901.5", 123456789015000}, // a twelfth whole digit is not taken
         {"98765432.109", "98,765,432.11", "98765432.109", 987654321090},
     };
     for (const auto& c : cases) {
