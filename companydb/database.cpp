@@ -178,8 +178,21 @@ static bool checkFile(const QString& path, QString* error)
     return true;
 }
 
+namespace {
+// Dates with times are kept in local time. Without TZ the C library reads the zone file again for
+// every local time it converts (a stat of /etc/localtime each), which is most of the cost of reading
+// 100,000 of them; naming the same file once makes it read it once.
+void settleLocalZone()
+{
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+} // namespace
+
 std::shared_ptr<Database> Database::open(const QString& address, QString* error, const Login& login)
 {
+    static const bool zoneSettled = (settleLocalZone(), true);
+    Q_UNUSED(zoneSettled);
     const QString key = poolKey(address, login);
     if (auto it = pool().constFind(key); it != pool().cend())
         return *it;
