@@ -4,11 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <QValidator>
 #include <QWidget>
@@ -224,8 +226,10 @@ protected:
                 return false;
         const int key = e->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // a button with the focus is pressed ("Grabar" saves), as a click would
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // a push button with the focus is pressed ("Grabar" saves), as a click would; a check
+            // box or an option is a field: Enter moves on and leaves it as it is
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            if (button && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) {
                 button->click();
                 return true;
             }

@@ -91,7 +91,7 @@ void selectAllOnEntry(QLineEdit* field);
 
 // The window sees every key first: Enter moves to the next field, Esc to the previous; both are dropped.
 // Keys typed in one of the `except` widgets (a grid that takes Enter itself) reach it untouched.
-// Enter on a button presses it.
+// Enter on a push button presses it; on a check box it moves on like any field.
 void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except = {});
 
 // Calls `left` when the field loses the focus to another widget of its window, except to

@@ -1,6 +1,7 @@
 #include "core/fields.h"
 #include "support/fixtures.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,14 +69,17 @@ TEST(KeyFilters, EnterAndEscMoveBetweenFields)
     EXPECT_TRUE(window.isVisible()); // Esc never closes the window
 }
 
+// A check box is a field like any other: Enter moves on and leaves it as it is.
 TEST(KeyFilters, EnterOnAButtonPressesIt)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* field = new QLineEdit(&window);
+    auto* tick = new QCheckBox("Deposito Manual", &window);
     auto* save = new QPushButton("Grabar", &window);
     auto* leave = new QPushButton("Salir", &window);
     layout->addWidget(field);
+    layout->addWidget(tick);
     layout->addWidget(save);
     layout->addWidget(leave);
     int saved = 0;
@@ -85,6 +89,9 @@ TEST(KeyFilters, EnterOnAButtonPressesIt)
     QApplication::setActiveWindow(&window);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(tick->hasFocus());
+    QTest::keyClick(tick, Qt::Key_Return);
+    EXPECT_FALSE(tick->isChecked());
     EXPECT_TRUE(save->hasFocus());
     EXPECT_EQ(saved, 0);
     QTest::keyClick(save, Qt::Key_Return);
