@@ -4,11 +4,65 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QUrl>
+#include <memory>
+
+namespace {
+
+// Icons and types of the listed files from their names alone. Guessing a type from a file's
+// contents opens and closes the file, and closing any handle of a file lets go of every lock this
+// process holds on it: the company database's connection would stay open without its locks, and
+// another program could checkpoint and remove its journal under it.
+class NameOnlyIcons final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::icon(info);
+        const QMimeType mime = mimeOf(info);
+        const QIcon fallback = QFileIconProvider::icon(QAbstractFileIconProvider::File);
+        return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), fallback));
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        return mimeOf(info).comment();
+    }
+
+private:
+    static QMimeType mimeOf(const QFileInfo& info) { return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
+};
+
+} // namespace
+
+QFileDialog* newFileDialog(QWidget* parent, const FileDialogRequest& r)
+{
+    auto* dialog = new QFileDialog(parent, r.title, QString(), r.filter);
+    // our own dialog, whose list never opens a file (a dialog of the desktop may)
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    static auto* const icons = new NameOnlyIcons; // kept for the whole run: the dialog's list asks it from its own thread
+    dialog->setIconProvider(icons);
+    dialog->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.suggested.isEmpty()) {
+        const QFileInfo start(r.suggested);
+        if (start.isDir()) {
+            dialog->setDirectory(start.absoluteFilePath());
+        } else {
+            dialog->setDirectory(start.absolutePath());
+            dialog->selectFile(start.fileName());
+        }
+    }
+    return dialog;
+}
 
 namespace {
 
@@ -53,8 +107,10 @@ public:
 
     QString fileName(const FileDialogRequest& r) override
     {
-        return r.save ? QFileDialog::getSaveFileName(dialogParent(), r.title, r.suggested, r.filter)
-                      : QFileDialog::getOpenFileName(dialogParent(), r.title, r.suggested, r.filter);
+        std::unique_ptr<QFileDialog> dialog(newFileDialog(dialogParent(), r));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return QString();
+        return dialog->selectedFiles().constFirst();
     }
 
     bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

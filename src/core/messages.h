@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 enum class MsgIcon { None, Information, Question, Warning, Critical };
@@ -41,6 +42,9 @@ struct ProgressReport {
     bool cancellable = false;
     bool finished = false;
 };
+
+// The program's own file dialog, as the seam shows it: not yet shown, owned by the caller.
+QFileDialog* newFileDialog(QWidget* parent, const FileDialogRequest& r);
 
 class MessageSeam {
 public:

@@ -6,8 +6,17 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
 #include <gtest/gtest-spi.h>
 
 class Seam : public ::testing::Test {
@@ -105,4 +114,70 @@ TEST(Application, StandardButtonsInSpanishAndCaptionsLeftAlone)
     // no display name of the program is set, so the window system adds nothing to a caption
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+namespace {
+
+// Whether this process holds a lock on the file (the locks of the system's table, by process and inode).
+bool holdsLock(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QString pid = QStringLiteral(" %1 ").arg(QCoreApplication::applicationPid());
+    const QString inode = QStringLiteral(":%1 ").arg(quint64(st.st_ino));
+    for (const QString& line : QString::fromLatin1(locks.readAll()).split(u'\n'))
+        if (line.contains(pid) && line.contains(inode))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Locks on a file belong to the process, and closing any handle of the file lets go of all of
+// them: a file dialog that opened the company file to guess its type would leave the company
+// database's connection unlocked, for another program to checkpoint and remove its journal.
+TEST(FileDialog, ListsTheFolderWithoutOpeningItsFiles)
+{
+    if (!QFile::exists(QStringLiteral("/proc/locks")))
+        GTEST_SKIP() << "this system does not list its locks";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empresa.cbdb"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (a)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM t")));
+        ASSERT_TRUE(holdsLock(path));
+
+        std::unique_ptr<QFileDialog> dialog(newFileDialog(nullptr, {true, QStringLiteral("Guardar"), QStringLiteral("Documentos PDF (*.pdf)"),
+                                                                   dir.filePath(QStringLiteral("cheque.pdf"))}));
+        dialog->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot); // every file shown, as with "*"
+        dialog->setNameFilter(QStringLiteral("*"));
+        dialog->show();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        // the folder is listed with each file's type
+        QElapsedTimer t;
+        t.start();
+        QString type;
+        while (type.isEmpty() && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QModelIndex file = model->index(path);
+            if (file.isValid())
+                type = model->type(file);
+        }
+        EXPECT_FALSE(type.isEmpty());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        dialog.reset();
+        EXPECT_TRUE(holdsLock(path));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
 }
