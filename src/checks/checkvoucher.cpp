@@ -48,7 +48,8 @@ bool checkVoucherReport(qint64 movementId, qint64 formatCode, rpt::Report* out)
             return false;
         for (; !items.eof(); items.moveNext()) {
             const char* name = itemControl(qint64(items.number(u"IdParametro")));
-            if (!name)
+            // an item never placed (a new format starts with X, Y and size at 0) stays where the layout puts it
+            if (!name || (items.number(u"X") == 0 && items.number(u"Y") == 0 && items.number(u"F") == 0))
                 continue;
             rpt::Control* c = r.control(QString::fromLatin1(name));
             // inches from the paper's edges, less the report's half-inch margins

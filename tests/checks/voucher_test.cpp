@@ -98,6 +98,11 @@ TEST_F(Voucher, ItemsOfTheLayoutTheMarkAndTheWords)
     d = run(63534, 14);
     EXPECT_EQ(only(d, "fldTotal")->rect.topLeft(), QPoint(720, 720));
     EXPECT_EQ(only(d, "fldTotal")->control->font.pointSizeF(), 10); // a size of 0 keeps the layout's
+    // an item never placed (X, Y and size all 0, as a new format starts) stays where the layout puts it
+    sql("UPDATE BancosFormatosDet SET X = 0, Y = 0, F = 0 WHERE IdFormato = 14 AND IdParametro = 6");
+    d = run(63534, 14);
+    EXPECT_EQ(only(d, "fldNumero")->rect.topLeft(), QPoint(720 + 7560, 720 + 450));
+    EXPECT_EQ(only(d, "fldTotal")->rect.topLeft(), QPoint(720, 720));
 
     // "N" hides the mark; 1,500,000.00 in words
     sql("UPDATE BancosMovimientos SET NoNegociable = 'N', Total = 15000000000 WHERE IdTabla = 63534");
