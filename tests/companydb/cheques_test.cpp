@@ -216,6 +216,11 @@ TEST_P(Checks, TransferByCheckAnswersTheCheckAndUsesItsNumberUp)
     // a number outside every range belongs to none
     EXPECT_EQ(statusOf(check("@NumeroD=900000,@NumeroC=5503")), "");
     EXPECT_TRUE(value("SELECT IdCorrelativo FROM BancosMovimientos WHERE IdTipoTransaccion = 2 AND Numero = 900000").isNull());
+    // check numbers beyond 32 bits are kept and printed whole
+    const cdb::Result big = check("@NumeroD=3000000001,@NumeroC=5504");
+    EXPECT_EQ(statusOf(big), "");
+    EXPECT_EQ(db(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='07', @IdTabla=%1").arg(big.first(u"IdMovBanco").toLongLong())).first(u"Numero"),
+              3000000001LL);
 }
 
 TEST_P(Checks, RangesAndTheirFormatForTheTransferWindow)
