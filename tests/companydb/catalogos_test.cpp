@@ -1,37 +1,9 @@
 // Bank catalogue procedures: banks, accounts, check-number ranges and their numbering.
 #include "support/fixtures.h"
 
-namespace {
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-} // namespace
-
 class Catalogs : public CompanyDbTest {
 protected:
     QVariant value(const QString& statement) { const cdb::Result r = sql(statement); return r.rows.empty() ? QVariant() : r.rows[0][0]; }
-    // A call with default parameters, some of them replaced ("@Name=value,@Other=value").
-    static QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
-    {
-        for (const QString& o : overrides.split(QStringLiteral(",@"), Qt::SkipEmptyParts)) {
-            const QString item = o.startsWith(u'@') ? o.mid(1) : o;
-            const qsizetype eq = item.indexOf(u'=');
-            bool replaced = false;
-            for (auto& p : params)
-                if (p.first == item.left(eq)) {
-                    p.second = item.mid(eq + 1);
-                    replaced = true;
-                }
-            if (!replaced)
-                params.append({item.left(eq), item.mid(eq + 1)});
-        }
-        QString text = head;
-        for (const auto& p : params)
-            text += QStringLiteral(",@") + p.first + u'=' + p.second;
-        return text;
-    }
     QString account(const QString& overrides)
     {
         return statusOf(db(withParams("Exec cdxSetBancosCatalogo @Opcion='03'",

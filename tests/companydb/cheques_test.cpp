@@ -5,39 +5,6 @@
 #include <QDate>
 #include <cmath>
 
-namespace {
-
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
-
-// The parameters of a call, some replaced or added ("@Name=value,@Other=value").
-QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
-{
-    for (const QString& o : overrides.split(QStringLiteral(",@"), Qt::SkipEmptyParts)) {
-        const QString item = o.startsWith(u'@') ? o.mid(1) : o;
-        const qsizetype eq = item.indexOf(u'=');
-        bool replaced = false;
-        for (auto& p : params)
-            if (p.first.compare(item.left(eq), Qt::CaseInsensitive) == 0) {
-                p.second = item.mid(eq + 1);
-                replaced = true;
-            }
-        if (!replaced)
-            params.append({item.left(eq), item.mid(eq + 1)});
-    }
-    QString text = head;
-    for (const auto& p : params)
-        text += QStringLiteral(",@") + p.first + u'=' + p.second;
-    return text;
-}
-
-} // namespace
-
 class Checks : public CompanyDbTest {
 protected:
     QVariant value(const QString& statement)
@@ -45,14 +12,14 @@ protected:
         const cdb::Result r = sql(statement);
         return r.rows.empty() ? QVariant() : r.rows[0][0];
     }
-    double usdToday() { return value("SELECT Tasa FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '" + today() + "'").toDouble(); }
+    double usdToday() { return value("SELECT Tasa FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '" + isoToday() + "'").toDouble(); }
 
     // A transfer by notes as the window sends it: 1,000.00 from the quetzal account 1 to the
     // quetzal account 3.
     cdb::Result notes(const QString& overrides = QString())
     {
         return db(withParams("Exec cdxSetBancosTransferencias @Opcion='01'",
-                             {{"NumeroC", "7701"}, {"NumeroD", "7702"}, {"Fecha", "'" + today() + "'"}, {"Observaciones", "'Traslado de fondos'"},
+                             {{"NumeroC", "7701"}, {"NumeroD", "7702"}, {"Fecha", "'" + isoToday() + "'"}, {"Observaciones", "'Traslado de fondos'"},
                               {"IdBancoCuentaO", "1"}, {"IdBancoCuentaD", "3"}, {"Valor", "1000"}, {"Tasa", "1"}, {"Factor", "1"}, {"Total", "1000"},
                               {"IdUsuario", "'demo'"}},
                              overrides));
@@ -61,7 +28,7 @@ protected:
     cdb::Result check(const QString& overrides = QString())
     {
         return db(withParams("Exec cdxSetBancosTransferencias @Opcion='02'",
-                             {{"NumeroC", "0"}, {"NumeroD", "1800"}, {"Fecha", "'" + today() + "'"}, {"IdBancoCuentaO", "1"}, {"IdBancoCuentaD", "3"},
+                             {{"NumeroC", "0"}, {"NumeroD", "1800"}, {"Fecha", "'" + isoToday() + "'"}, {"IdBancoCuentaO", "1"}, {"IdBancoCuentaD", "3"},
                               {"Valor", "1000"}, {"Tasa", "1"}, {"Factor", "1"}, {"Total", "1000"}, {"IdUsuario", "'demo'"},
                               {"NombreChequeCuenta", "'Distribuidora La Ceiba, S.A.'"}, {"Observaciones", "'Traslado de fondos por cheque'"},
                               {"Deposito", "'A'"}},

@@ -7,12 +7,6 @@
 
 namespace {
 
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-
 QStringList column(const cdb::Result& r, const char* name)
 {
     QStringList l;

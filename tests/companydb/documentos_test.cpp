@@ -9,12 +9,6 @@
 
 namespace {
 
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-
 // One column of every row, as text (amounts with two decimals, days as 'yyyy-MM-dd').
 QStringList columnOf(const cdb::Result& r, const char* name)
 {

@@ -14,39 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace {
-
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
-
-// The parameters of a call, some of them replaced or added ("@Name=value,@Other=value").
-QString call(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
-{
-    for (const QString& o : overrides.split(QStringLiteral(",@"), Qt::SkipEmptyParts)) {
-        const QString item = o.startsWith(u'@') ? o.mid(1) : o;
-        const qsizetype eq = item.indexOf(u'=');
-        bool replaced = false;
-        for (auto& p : params)
-            if (p.first.compare(item.left(eq), Qt::CaseInsensitive) == 0) {
-                p.second = item.mid(eq + 1);
-                replaced = true;
-            }
-        if (!replaced)
-            params.append({item.left(eq), item.mid(eq + 1)});
-    }
-    QString text = head;
-    for (const auto& p : params)
-        text += QStringLiteral(",@") + p.first + u'=' + p.second;
-    return text;
-}
-
-} // namespace
-
 class Movements : public CompanyDbTest {
 protected:
     void TearDown() override
@@ -64,9 +31,9 @@ protected:
     // Set 01 with the new-movement window's parameters: a deposit in quetzales on account 1.
     QString create(const QString& overrides = QString())
     {
-        return run(call("Exec cdxSetBancosMovimientos @Opcion='01'",
+        return run(withParams("Exec cdxSetBancosMovimientos @Opcion='01'",
                         {{"IdTipoTransaccion", "1"}, {"IdBancoCuenta", "1"}, {"IdMoneda", "'GTQ'"}, {"Numero", "7001"},
-                         {"Fecha", "'" + today() + "'"}, {"IdUsuario", "'demo'"}},
+                         {"Fecha", "'" + isoToday() + "'"}, {"IdUsuario", "'demo'"}},
                         overrides));
     }
     // The key of a movement found by account, type and number (Get 02, form b), 0 when none.
@@ -86,7 +53,7 @@ protected:
     // Set 02 as the movement editor sends it: a deposit of 100.00 cash and 50.00 own checks.
     QString save(qint64 id, const QString& overrides = QString())
     {
-        return run(call("Exec cdxSetBancosMovimientos @Opcion='02'",
+        return run(withParams("Exec cdxSetBancosMovimientos @Opcion='02'",
                         {{"IdTabla", QString::number(id)}, {"vEfectivo", "100"}, {"vChequePropio", "50"}, {"vChequeOtrosLocal", "0"},
                          {"vChequeOtrosExt", "0"}, {"Valor", "150"}, {"Total", "150"}, {"Tasa", "1"}, {"TasaConta", "1"}, {"ValorLocal", "150"},
                          {"IdUsuario", "'demo'"}, {"Observaciones", "'Depósito de prueba'"}, {"Tipo", "'C'"}, {"TipoConcilia", "1"}},
@@ -158,7 +125,7 @@ TEST_P(Movements, CreateRefusesWhatTheMovementCannotBe)
                               "WHERE IdBancoCuenta = 1 AND IdTipoTransaccion = 1 AND Numero IN (7, 8) ORDER BY Numero");
     ASSERT_EQ(m.rows.size(), 2u);
     EXPECT_EQ(m.rows[0], QVariantList({"A", 0LL, 0LL, 1.0, 1.0, 1LL, "demo", 7LL}));
-    const double rate = value("SELECT Tasa FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '" + today() + "'").toDouble();
+    const double rate = value("SELECT Tasa FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '" + isoToday() + "'").toDouble();
     EXPECT_GT(rate, 7.0);
     EXPECT_EQ(m.rows[1], QVariantList({"P", 0LL, 0LL, 0.0, rate, 1LL, "demo", 8LL})); // dollars on a quetzal account: a rate is needed
     // no rate recorded for the day: the accounting rate is left for the user
@@ -366,7 +333,7 @@ TEST_P(Movements, OnlyAPendingMovementChanges)
             QString text;
             const char* error;
         } cases[] = {
-            {call("Exec cdxSetBancosMovimientos @Opcion='02'", {{"IdTabla", k}, {"vEfectivo", "0"}, {"vChequePropio", "0"}, {"vChequeOtrosLocal", "0"},
+            {withParams("Exec cdxSetBancosMovimientos @Opcion='02'", {{"IdTabla", k}, {"vEfectivo", "0"}, {"vChequePropio", "0"}, {"vChequeOtrosLocal", "0"},
                                                                  {"vChequeOtrosExt", "0"}, {"Valor", "1"}, {"Total", "1"}, {"Tasa", "1"}, {"TasaConta", "1"},
                                                                  {"ValorLocal", "1"}, {"IdUsuario", "'demo'"}, {"Observaciones", "''"}, {"Tipo", "'" + kind + "'"},
                                                                  {"TipoConcilia", "1"}},
@@ -552,7 +519,7 @@ TEST_P(Movements, TheBulkLoadSequence)
                                      "@Fecha='%3',@IdUsuario='demo'")
                           .arg(row.account)
                           .arg(number)
-                          .arg(today())),
+                          .arg(isoToday())),
                   "");
         const qint64 key = find(row.account, 1, QString::number(number++));
         ASSERT_GT(key, 0);

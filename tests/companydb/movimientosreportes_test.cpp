@@ -9,14 +9,6 @@
 
 namespace {
 
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-
-QString isoToday() { return QDate::currentDate().toString(Qt::ISODate); }
-
 const QStringList kPendingColumns{"IdTabla", "Banco",    "Cuenta",      "IdMoneda", "Descripcion", "Numero", "Fecha",     "Valor",
                                   "TasaConta", "IdCuenta", "CuentaConta", "CCosto",   "Debe",        "Haber",  "REPORTDATE"};
 

@@ -3,14 +3,6 @@
 
 #include "companydb/database.h"
 
-namespace {
-QString statusOf(const cdb::Result& r)
-{
-    const int c = r.column(u"Error");
-    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
-}
-} // namespace
-
 class Types : public CompanyDbTest {};
 
 TEST_P(Types, TypeRules)

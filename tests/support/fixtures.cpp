@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "core/window.h"
 
+#include <QDate>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -215,4 +216,32 @@ void settle(int ms)
     QCoreApplication::processEvents();
     QTest::qWait(ms);
     QCoreApplication::processEvents();
+}
+
+QString statusOf(const cdb::Result& r)
+{
+    const int c = r.column(u"Error");
+    return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
+}
+
+QString isoToday() { return QDate::currentDate().toString(Qt::ISODate); }
+
+QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
+{
+    for (const QString& o : overrides.split(QStringLiteral(",@"), Qt::SkipEmptyParts)) {
+        const QString item = o.startsWith(u'@') ? o.mid(1) : o;
+        const qsizetype eq = item.indexOf(u'=');
+        bool replaced = false;
+        for (auto& p : params)
+            if (p.first.compare(item.left(eq), Qt::CaseInsensitive) == 0) {
+                p.second = item.mid(eq + 1);
+                replaced = true;
+            }
+        if (!replaced)
+            params.append({item.left(eq), item.mid(eq + 1)});
+    }
+    QString text = head;
+    for (const auto& p : params)
+        text += QStringLiteral(",@") + p.first + u'=' + p.second;
+    return text;
 }

@@ -94,6 +94,14 @@ std::string backendName(const ::testing::TestParamInfo<cdb::Backend>& info);
 #define BOTH_BACKENDS(suite)                                                                                           \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(cdb::Backend::SQLite, cdb::Backend::PostgreSQL), backendName)
 
+// The `Error` of a status row ("<sin fila>" when the answer has none).
+QString statusOf(const cdb::Result& r);
+// Today as the company database takes a date ('yyyy-MM-dd').
+QString isoToday();
+// A call with its parameters, some of them replaced or added by `overrides` ("@Name=value,@Other=value";
+// names compare without case).
+QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides);
+
 // A top-level window of the program by its name, or null.
 QWidget* findWindow(const QString& objectName);
 
