@@ -7,7 +7,9 @@
 #include "core/fields.h"
 #include "core/values.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QStyleHints>
 #include <QKeyEvent>
 #include <QDate>
 #include <QGridLayout>
@@ -238,8 +240,13 @@ bool frmMenu::eventFilter(QObject* watched, QEvent* e)
         auto* m = static_cast<QMouseEvent*>(e);
         const QPoint at = m->position().toPoint();
         const Qt::MouseButton button = m->button();
+        const QPoint global = m->globalPosition().toPoint();
         // after the list has selected the row under the pointer
-        QTimer::singleShot(0, this, [this, button, at] { optionClicked(button, at); });
+        QTimer::singleShot(0, this, [this, button, at, global] {
+            openingClickAt_ = global;
+            optionClicked(button, at);
+            openingClickAt_.reset();
+        });
     }
     if (watched == lvOpciones && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -278,6 +285,58 @@ void frmMenu::optionClicked(Qt::MouseButton button, const QPoint& at)
     openOption(code);
 }
 
+namespace {
+
+// A user who double-clicks an option opens its screen with the first click; the second would land
+// in that screen, where the pointer is (a grid row opened, a button pressed). For the double-click
+// time after the screen opens, a press at that spot in another window is dropped with its release.
+class SecondClickGuard final : public QObject {
+public:
+    SecondClickGuard(QWidget* menu, QPoint at) : QObject(menu), menu_(menu), at_(at)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
+            expired_ = true;
+            if (!dropping_)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() == menu_)
+            return false;
+        if (t == QEvent::MouseButtonRelease) {
+            if (!dropping_)
+                return false;
+            dropping_ = false;
+            if (expired_)
+                deleteLater();
+            return true;
+        }
+        if (expired_)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        if ((at - at_).manhattanLength() > QGuiApplication::styleHints()->mouseDoubleClickDistance())
+            return false;
+        dropping_ = true;
+        return true;
+    }
+
+private:
+    QWidget* menu_;
+    QPoint at_;
+    bool expired_ = false;
+    bool dropping_ = false;
+};
+
+} // namespace
+
 QHash<QString, frmMenu::Opener>& frmMenu::screens()
 {
     static QHash<QString, Opener> table = [] {
@@ -299,6 +358,8 @@ void frmMenu::openOption(const QString& code)
     }
     // Every screen of the menu shows the menu again when it closes.
     openChild(this, screen, WhileOpen::Hidden);
+    if (openingClickAt_)
+        new SecondClickGuard(this, *openingClickAt_);
 }
 
 void frmMenu::addFavourite()

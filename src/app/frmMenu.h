@@ -3,6 +3,7 @@
 // search, and the dispatch from an option code to its screen.
 #include "core/window.h"
 
+#include <optional>
 #include <QHash>
 #include <functional>
 
@@ -58,4 +59,6 @@ private:
     // What lvOpciones shows: a group's id, or empty for the results of a search.
     QString listShows_;
     bool loadPending_ = false;
+    // Where (on the screen) the click that opens an option was let go; none when Enter opens it.
+    std::optional<QPoint> openingClickAt_;
 };

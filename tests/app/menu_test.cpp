@@ -4,8 +4,12 @@
 #include "app/frmSys_Password.h"
 #include "app/screens.h"
 #include "core/appcontext.h"
+#include "core/listwindow.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -185,6 +189,38 @@ TEST_F(MainMenu, CatalogueOptionsOpenTheirScreensAndTheMenuReturns)
         EXPECT_TRUE(menu->isVisible()) << c.window;
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The second click of a double-click on an option would land in the screen just opened: at the
+// spot of the first click it is dropped for the double-click time, and counts again after it.
+TEST_F(MainMenu, TheSecondClickOfADoubleClickOpensNothingInTheNewScreen)
+{
+    registerScreens();
+    open();
+    clickGroup(QString::fromUtf8("Catálogos"));
+    QPoint clickedAt;
+    for (int i = 0; i < menu->lvOpciones->topLevelItemCount(); ++i)
+        if (menu->lvOpciones->topLevelItem(i)->text(0) == "Bancos y Cuentas")
+            clickedAt = menu->lvOpciones->viewport()->mapToGlobal(menu->lvOpciones->visualItemRect(menu->lvOpciones->topLevelItem(i)).center());
+    clickOption("Bancos y Cuentas");
+    auto* list = qobject_cast<ListWindow*>(findWindow("frmCat_BancosCon"));
+    ASSERT_NE(list, nullptr);
+    // the list's "Nuevo" button lies under the pointer
+    QWidget* nuevo = list->Toolbar1->widgetForAction(list->tool("N"));
+    list->move(list->pos() + clickedAt - nuevo->mapToGlobal(nuevo->rect().center()));
+    settle();
+    ASSERT_EQ(nuevo->mapToGlobal(nuevo->rect().center()), clickedAt);
+    QTest::mouseClick(nuevo, Qt::LeftButton, {}, nuevo->rect().center());
+    settle();
+    EXPECT_EQ(findWindow("frmCat_BancosData"), nullptr);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(nuevo, Qt::LeftButton, {}, nuevo->rect().center());
+    settle();
+    QWidget* editor = findWindow("frmCat_BancosData");
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    list->close();
+    settle();
 }
 
 // After a search the options shown are no favourites, even with "Favoritos" chosen before: the
