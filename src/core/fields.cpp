@@ -266,6 +266,41 @@ private:
 // The field that is taking the focus back after a refused check; null otherwise.
 QPointer<QWidget> reclaiming;
 
+// Drops the click whose press took the focus from a refused field: the press reaches the button
+// after the field's check, and the button would run as if its field had been accepted.
+class ClickDropper final : public QObject {
+public:
+    explicit ClickDropper(QWidget* target) : QObject(target)
+    {
+        target->installEventFilter(this);
+        // the press follows the focus change at once; if none comes (a focus moved by a program), stop
+        QTimer::singleShot(0, this, [this] {
+            if (!pressed_)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            pressed_ = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (pressed_)
+                deleteLater();
+            return pressed_;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool pressed_ = false;
+};
+
 class LeaveWatcher final : public QObject {
 public:
     LeaveWatcher(QWidget* field, std::function<bool()> left, QWidget* exempt)
@@ -289,6 +324,8 @@ protected:
         if (!field_->isEnabled())
             return false; // its window waits for a child (a lookup): the user did not leave it
         if (!left_()) {
+            if (reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(next))
+                new ClickDropper(next);
             QPointer<QWidget> field = field_;
             reclaiming = field;
             QTimer::singleShot(0, field, [field] {

@@ -182,6 +182,35 @@ TEST(Fields, ARefusedFieldTakesTheFocusBackWithoutSettingOffItsNeighbour)
     EXPECT_TRUE(exit->hasFocus());
 }
 
+// A click on a button that takes the focus from a refused field does not run the button; once
+// the field is accepted, the same click does.
+TEST(Fields, AClickThatLeavesARefusedFieldDoesNotRunItsButton)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* save = new QPushButton(QStringLiteral("Grabar"), &window);
+    layout->addWidget(field);
+    layout->addWidget(save);
+    bool valid = false;
+    int saves = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saves; });
+    checkWhenLeft(field, [&] { return valid; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    settle();
+    QTest::mouseClick(save, Qt::LeftButton);
+    settle(50);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(save->isDown());
+    valid = true;
+    QTest::mouseClick(save, Qt::LeftButton);
+    settle(50);
+    EXPECT_EQ(saves, 1);
+}
+
 // A click past what a masked field holds puts the caret where typing goes.
 TEST(Fields, AClickInAnEmptyMaskedFieldTypesFromItsFirstBlank)
 {
