@@ -176,6 +176,12 @@ std::unique_ptr<Connection> Connection::open(const QString& address, const Login
     return c;
 }
 
+Connection::Statement::~Statement()
+{
+    if (st)
+        sqlite3_finalize(st);
+}
+
 Connection::~Connection()
 {
     cache_.clear();
@@ -189,6 +195,7 @@ Connection::~Connection()
 bool Connection::connect(QString* error)
 {
     cache_.clear();
+    sqliteHandle_ = nullptr;
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -216,6 +223,7 @@ bool Connection::connect(QString* error)
             sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLower, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
             sqlite3_busy_handler(h, sqliteBusy, nullptr);
+            sqliteHandle_ = h;
         }
         appliedWait_ = g_lockWaitMs;
         loadColumnTypes();
@@ -318,6 +326,27 @@ Connection::Statement& Connection::statement(const QString& sql)
         throw ConnectionLost{QStringLiteral("la conexión está cerrada")};
     auto s = std::make_unique<Statement>();
     s->sql = sql;
+    if (dialect_.sqlite()) {
+        if (!sqliteHandle_)
+            throw Failure{QStringLiteral("Error interno de la base de datos: la conexión está cerrada")};
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(sqliteHandle_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s->st, &tail);
+        if (rc != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(sqlite3_errmsg(sqliteHandle_)).simplified();
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                throw Busy{detail};
+            throw Failure{QStringLiteral("Error interno de la base de datos: %1").arg(detail)};
+        }
+        if (!s->st)
+            throw Failure{QStringLiteral("Error interno de la base de datos: la instrucción está vacía")};
+        if (tail && !QByteArray(tail).trimmed().isEmpty())
+            throw Failure{QStringLiteral("Error interno de la base de datos: Unable to execute multiple statements at a time")};
+        s->writes = !sqlite3_stmt_readonly(s->st);
+        auto& ref = *s;
+        cache_.emplace(sql, std::move(s));
+        return ref;
+    }
     s->q = std::make_unique<QSqlQuery>(db_);
     s->q->setForwardOnly(dialect_.sqlite());
     if (dialect_.postgres())
@@ -377,6 +406,45 @@ void Connection::raise(const QSqlError& e, const QString& what, Access access)
     throw Failure{QStringLiteral("%1: %2").arg(what, detail)};
 }
 
+void Connection::raiseSqlite(int code, const QString& what, const QString& driverText, Access access)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle_));
+    raise(QSqlError(driverText, message, QSqlError::StatementError, code ? QString::number(code) : QString()), what, access);
+}
+
+// One step of a statement; an error resets it and is raised as the SQL driver would report it.
+void Connection::sqliteStep(Statement& s, const QString& what, Access access)
+{
+    s.stepped = sqlite3_step(s.st);
+    if (s.stepped == SQLITE_ROW || s.stepped == SQLITE_DONE)
+        return;
+    const int code = s.stepped;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle_));
+    sqlite3_reset(s.st);
+    s.stepped = SQLITE_DONE;
+    raise(QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::ConnectionError, QString::number(code)), what, access);
+}
+
+// A value as the SQL driver reads it: whole numbers as qlonglong, reals as double, text, bytes,
+// and null as a null text.
+QVariant Connection::sqliteValue(sqlite3_stmt* st, int i) const
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
+        return QVariant(QString(text, sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar))));
+    }
+    }
+}
+
 void Connection::run(Statement& s, const QVariantList& binds, Access access)
 {
     ++statementsInCall_;
@@ -384,6 +452,80 @@ void Connection::run(Statement& s, const QVariantList& binds, Access access)
         throw NeedsTransaction{};
     if (access == Access::Read && s.writes)
         throw Failure{QStringLiteral("El procedimiento de lectura intentó grabar en la base de datos; no se permite.")};
+    if (s.st) {
+        sqlite3_stmt* st = s.st;
+        sqlite3_reset(st);
+        s.stepped = SQLITE_DONE;
+        if (sqlite3_bind_parameter_count(st) != binds.size())
+            raise(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError), QStringLiteral("Error de la base de datos"),
+                  access);
+        for (int i = 0; i < binds.size(); ++i) {
+            const QVariant& v = binds[i];
+            const int n = i + 1;
+            int rc = SQLITE_OK;
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                const QString& t = *static_cast<const QString*>(v.constData());
+                rc = t.isNull() ? sqlite3_bind_null(st, n) : sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, n, v.toLongLong());
+                break;
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, n, v.toInt());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                if (!std::isfinite(v.toDouble()))
+                    throw Failure{QStringLiteral("Error interno: un número no finito no se puede grabar.")};
+                rc = sqlite3_bind_double(st, n, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                if (!d.isValid()) {
+                    rc = sqlite3_bind_null(st, n);
+                } else {
+                    const QString t = d.toString(Qt::ISODate);
+                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime dt = v.toDateTime();
+                if (!dt.isValid()) {
+                    rc = sqlite3_bind_null(st, n);
+                } else {
+                    const QString t = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+                rc = b.isNull() ? sqlite3_bind_null(st, n) : sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                if (v.isNull()) {
+                    rc = sqlite3_bind_null(st, n);
+                } else {
+                    const QString t = v.toString();
+                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                }
+            }
+            if (rc != SQLITE_OK)
+                raiseSqlite(rc, QStringLiteral("Error de la base de datos"), QStringLiteral("Unable to bind parameters"), access);
+        }
+        sqliteStep(s, QStringLiteral("Error de la base de datos"), access);
+        if (!s.described && sqlite3_column_count(st) > 0)
+            describe(s);
+        return;
+    }
     QSqlQuery& q = *s.q;
     for (int i = 0; i < binds.size(); ++i) {
         const QVariant& v = binds[i];
@@ -439,21 +581,29 @@ QString Connection::restoreCase(const QString& name, const QString& sql) const
 
 void Connection::describe(Statement& s)
 {
+    if (s.st) {
+        const int n = sqlite3_column_count(s.st);
+        s.columns.clear();
+        s.types.assign(n, ColumnType::Any);
+        s.exactNumeric.assign(n, false);
+        for (int i = 0; i < n; ++i) {
+            // the name as the SQL driver gives it: without quotes, after the last dot
+            QString name = QString::fromUtf8(sqlite3_column_name(s.st, i)).remove(u'"');
+            const qsizetype dot = name.lastIndexOf(u'.');
+            s.columns << (dot < 0 ? name : name.mid(dot + 1));
+            if (const char* decl = sqlite3_column_decltype(s.st, i))
+                s.types[i] = typeFromDeclaration(QString::fromUtf8(decl));
+        }
+        s.described = true;
+        return;
+    }
     QSqlQuery& q = *s.q;
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     s.columns.clear();
     s.types.assign(n, ColumnType::Any);
     s.exactNumeric.assign(n, false);
-    if (dialect_.sqlite()) {
-        sqlite3_stmt* st = nativeHandle<sqlite3_stmt>(q.result()->handle(), "sqlite3_stmt*");
-        for (int i = 0; i < n; ++i) {
-            s.columns << rec.fieldName(i);
-            if (st)
-                if (const char* decl = sqlite3_column_decltype(st, i))
-                    s.types[i] = typeFromDeclaration(QString::fromUtf8(decl));
-        }
-    } else {
+    {
         PGresult* res = nativeHandle<PGresult>(q.result()->handle(), "PGresult*", "pg_result*");
         for (int i = 0; i < n; ++i) {
             s.columns << restoreCase(rec.fieldName(i), s.sql);
@@ -472,11 +622,25 @@ void Connection::describe(Statement& s)
 
 Result Connection::rows(Statement& s)
 {
-    QSqlQuery& q = *s.q;
     Result r;
     r.columns = s.columns;
     r.types = s.types;
     const int n = int(s.columns.size());
+    if (s.st) {
+        while (s.stepped == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = sqliteValue(s.st, i);
+                row.append(s.types[i] == ColumnType::Any ? v : normalizedValue(v, s.types[i]));
+            }
+            r.rows.push_back(std::move(row));
+            sqliteStep(s, QStringLiteral("Error de la base de datos"), Access::Read);
+        }
+        sqlite3_reset(s.st);
+        return r;
+    }
+    QSqlQuery& q = *s.q;
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
@@ -500,8 +664,17 @@ Result Connection::rows(Statement& s)
 
 QVariant Connection::firstValue(Statement& s)
 {
-    QSqlQuery& q = *s.q;
     QVariant v;
+    if (s.st) {
+        if (!s.columns.isEmpty() && s.stepped == SQLITE_ROW) {
+            v = sqliteValue(s.st, 0);
+            if (s.types[0] != ColumnType::Any)
+                v = normalizedValue(v, s.types[0]);
+        }
+        sqlite3_reset(s.st);
+        return v;
+    }
+    QSqlQuery& q = *s.q;
     if (!s.columns.isEmpty() && q.next()) {
         v = q.value(0);
         if (v.typeId() == QMetaType::ULongLong)
@@ -517,6 +690,18 @@ QVariant Connection::firstValue(Statement& s)
     }
     q.finish();
     return v;
+}
+
+int Connection::affected(Statement& s)
+{
+    if (s.st) {
+        const int n = sqlite3_changes(sqliteHandle_);
+        sqlite3_reset(s.st);
+        return n;
+    }
+    const int n = s.q->numRowsAffected();
+    s.q->finish();
+    return n;
 }
 
 void Connection::direct(const QString& sql)
@@ -558,8 +743,19 @@ bool Connection::isEmpty() { return tables().isEmpty(); }
 void Connection::begin(Access access)
 {
     statementsInCall_ = 0;
+    if (dialect_.sqlite()) {
+        // the write lock is taken now, so a call that reads and then writes never meets a
+        // writer that committed in between; the busy time-out bounds the wait
+        Statement& s = statement(access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        sqlite3_reset(s.st);
+        sqliteStep(s, QStringLiteral("No se pudo iniciar la transacción"), access);
+        sqlite3_reset(s.st);
+        inTransaction_ = true;
+        statementsInCall_ = 0;
+        return;
+    }
     QSqlQuery q(db_);
-    if (appliedWait_ != g_lockWaitMs && dialect_.postgres()) {
+    if (appliedWait_ != g_lockWaitMs) {
         q.exec(QStringLiteral("SET lock_timeout = %1").arg(g_lockWaitMs));
         appliedWait_ = g_lockWaitMs;
     }
@@ -569,11 +765,7 @@ void Connection::begin(Access access)
             raise(e, QStringLiteral("No se pudo iniciar la transacción"), access);
         }
     };
-    if (dialect_.sqlite()) {
-        // the write lock is taken now, so a call that reads and then writes never meets a
-        // writer that committed in between; the busy time-out bounds the wait
-        must(access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    } else if (access == Access::Write) {
+    if (access == Access::Write) {
         // one writer at a time per company, as on the embedded file: what a call numbers or checks
         // cannot change under it; readers are never held up
         must(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE"));
@@ -590,6 +782,22 @@ void Connection::commit()
 {
     if (!inTransaction_)
         return;
+    if (dialect_.sqlite()) {
+        Statement& s = statement(QStringLiteral("COMMIT"));
+        sqlite3_reset(s.st);
+        const int rc = sqlite3_step(s.st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            // as the SQL driver reports it: the message without its code
+            const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle_));
+            sqlite3_reset(s.st);
+            inTransaction_ = false;
+            raise(QSqlError(QStringLiteral("Unable to commit transaction"), message, QSqlError::TransactionError),
+                  QStringLiteral("No se pudo confirmar la transacción"), Access::Write);
+        }
+        sqlite3_reset(s.st);
+        inTransaction_ = false;
+        return;
+    }
     if (!db_.commit()) {
         const QSqlError e = db_.lastError();
         inTransaction_ = false;
@@ -603,6 +811,18 @@ void Connection::rollback()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    if (dialect_.sqlite()) {
+        for (auto& [sql, s] : cache_)
+            sqlite3_reset(s->st);
+        try {
+            Statement& s = statement(QStringLiteral("ROLLBACK"));
+            sqlite3_step(s.st);
+            sqlite3_reset(s.st);
+        } catch (...) {
+            // nothing more to undo on a connection that cannot even prepare
+        }
+        return;
+    }
     for (auto& [sql, s] : cache_)
         s->q->finish();
     db_.rollback();

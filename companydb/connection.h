@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace cdb {
 
 // Internal signals between a statement and the call that runs it.
@@ -63,6 +66,7 @@ public:
     void run(Statement& s, const QVariantList& binds, Access access);
     Result rows(Statement& s);
     QVariant firstValue(Statement& s); // the first column of the first row, or null
+    int affected(Statement& s);         // rows changed by a statement just run
     // A statement that cannot be prepared (table definitions), run as written inside the call.
     void direct(const QString& sql);
 
@@ -90,6 +94,12 @@ private:
     void rollback();
     [[noreturn]] void raise(const QSqlError& e, const QString& what, Access access);
     void describe(Statement& s);
+    // The embedded file runs its statements on SQLite itself: the SQL driver's binding, row record
+    // and value copies cost more than the statements do.
+    QVariant sqliteValue(sqlite3_stmt* st, int column) const;
+    [[noreturn]] void raiseSqlite(int code, const QString& what, const QString& driverText, Access access);
+    void sqliteStep(Statement& s, const QString& what, Access access);
+    sqlite3* sqliteHandle_ = nullptr;
     QString restoreCase(const QString& name, const QString& sql) const;
 
     Dialect dialect_;
@@ -109,8 +119,11 @@ private:
 };
 
 struct Connection::Statement {
+    ~Statement();
     QString sql;
-    std::unique_ptr<QSqlQuery> q;
+    std::unique_ptr<QSqlQuery> q; // PostgreSQL
+    sqlite3_stmt* st = nullptr;   // the embedded file
+    int stepped = 0;              // the embedded file: what the last step answered (a row, done)
     bool writes = false;        // known on the embedded file before it runs
     bool described = false;
     QStringList columns;

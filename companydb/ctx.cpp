@@ -313,9 +313,7 @@ int Ctx::exec(const QString& sql, const QVariantList& binds)
 {
     auto& s = conn_.statement(sql);
     conn_.run(s, binds, access_);
-    const int n = s.q->numRowsAffected();
-    s.q->finish();
-    return n;
+    return conn_.affected(s);
 }
 
 qint64 Ctx::nextId(const QString& table)

@@ -8,15 +8,16 @@ namespace cdb {
 QString Call::literal(QStringView name) const
 {
     for (qsizetype i = 0; i < params.size(); ++i)
-        if (params[i].first.compare(name, Qt::CaseInsensitive) == 0)
+        if (params[i].first.size() == name.size() && params[i].first.compare(name, Qt::CaseInsensitive) == 0)
             return i < literals.size() ? literals[i] : QString();
     return QString();
 }
 
 const QVariant* Call::find(QStringView name) const
 {
+    // names of another length never match: most are passed over without comparing letters
     for (const auto& p : params)
-        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (p.first.size() == name.size() && p.first.compare(name, Qt::CaseInsensitive) == 0)
             return &p.second;
     return nullptr;
 }
