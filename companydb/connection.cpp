@@ -406,6 +406,13 @@ void Connection::raise(const QSqlError& e, const QString& what, Access access)
     throw Failure{QStringLiteral("%1: %2").arg(what, detail)};
 }
 
+// The file keeps its texts in UTF-8: converted here, SQLite need not translate them.
+static int bindText(sqlite3_stmt* st, int n, const QString& t)
+{
+    const QByteArray utf8 = t.toUtf8();
+    return sqlite3_bind_text(st, n, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void Connection::raiseSqlite(int code, const QString& what, const QString& driverText, Access access)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(sqliteHandle_));
@@ -439,8 +446,8 @@ QVariant Connection::sqliteValue(sqlite3_stmt* st, int i) const
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
     default: {
-        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
-        return QVariant(QString(text, sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar))));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
     }
     }
 }
@@ -466,7 +473,7 @@ void Connection::run(Statement& s, const QVariantList& binds, Access access)
             switch (v.typeId()) {
             case QMetaType::QString: {
                 const QString& t = *static_cast<const QString*>(v.constData());
-                rc = t.isNull() ? sqlite3_bind_null(st, n) : sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                rc = t.isNull() ? sqlite3_bind_null(st, n) : bindText(st, n, t);
                 break;
             }
             case QMetaType::LongLong:
@@ -491,7 +498,7 @@ void Connection::run(Statement& s, const QVariantList& binds, Access access)
                     rc = sqlite3_bind_null(st, n);
                 } else {
                     const QString t = d.toString(Qt::ISODate);
-                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                    rc = bindText(st, n, t);
                 }
                 break;
             }
@@ -501,7 +508,7 @@ void Connection::run(Statement& s, const QVariantList& binds, Access access)
                     rc = sqlite3_bind_null(st, n);
                 } else {
                     const QString t = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                    rc = bindText(st, n, t);
                 }
                 break;
             }
@@ -515,7 +522,7 @@ void Connection::run(Statement& s, const QVariantList& binds, Access access)
                     rc = sqlite3_bind_null(st, n);
                 } else {
                     const QString t = v.toString();
-                    rc = sqlite3_bind_text16(st, n, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                    rc = bindText(st, n, t);
                 }
             }
             if (rc != SQLITE_OK)

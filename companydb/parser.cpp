@@ -42,28 +42,28 @@ bool parseLiteral(const QString& t, qsizetype& pos, QVariant* value, QString* nu
     if ((t[p] == u'N' || t[p] == u'n') && p + 1 < t.size() && t[p + 1] == u'\'')
         ++p;
     if (t[p] == u'\'') {
-        QString s;
+        QString s; // '' reads as a null text
         ++p;
         for (;;) {
-            if (p >= t.size())
+            const qsizetype quote = t.indexOf(u'\'', p);
+            if (quote < 0)
                 return false; // unterminated text
-            if (t[p] == u'\'') {
-                if (p + 1 < t.size() && t[p + 1] == u'\'') {
-                    s += u'\'';
-                    p += 2;
-                    continue;
-                }
-                ++p;
-                break;
+            if (quote > p)
+                s.append(QStringView(t).mid(p, quote - p));
+            if (quote + 1 < t.size() && t[quote + 1] == u'\'') {
+                s += u'\'';
+                p = quote + 2;
+                continue;
             }
-            s += t[p++];
+            p = quote + 1;
+            break;
         }
         *value = s;
         pos = p;
         return true;
     }
     // NULL
-    if (t.mid(p, 4).compare(u"NULL", Qt::CaseInsensitive) == 0 && (p + 4 >= t.size() || !isNameChar(t[p + 4]))) {
+    if (QStringView(t).mid(p, 4).compare(u"NULL", Qt::CaseInsensitive) == 0 && (p + 4 >= t.size() || !isNameChar(t[p + 4]))) {
         *value = QVariant();
         pos = p + 4;
         return true;
@@ -139,7 +139,7 @@ std::optional<Call> parseCall(const QString& t, QString* error)
     skipBlanks(t, pos);
     bool exec = false;
     for (QStringView kw : {u"EXECUTE", u"EXEC"}) {
-        if (t.mid(pos, kw.size()).compare(kw, Qt::CaseInsensitive) == 0 && pos + kw.size() < t.size()
+        if (QStringView(t).mid(pos, kw.size()).compare(kw, Qt::CaseInsensitive) == 0 && pos + kw.size() < t.size()
             && t[pos + kw.size()].isSpace()) {
             pos += kw.size();
             exec = true;

@@ -24,6 +24,7 @@ TEST(CommandParser, ReadsTheCallFormsTheClientSends)
     ASSERT_TRUE(c) << error.toStdString();
     EXPECT_EQ(c->find(u"A")->toString(), "it's; -- not\ncode");
     EXPECT_EQ(c->find(u"B")->toString(), "");
+    EXPECT_TRUE(c->find(u"B")->toString().isNull()); // an empty text is stored as null
 }
 
 TEST(CommandParser, MalformedTextsAreRefusedWithAReason)
