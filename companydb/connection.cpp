@@ -184,7 +184,7 @@ Connection::Statement::~Statement()
 
 Connection::~Connection()
 {
-    cache_.clear();
+    forgetStatements();
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -194,7 +194,7 @@ Connection::~Connection()
 
 bool Connection::connect(QString* error)
 {
-    cache_.clear();
+    forgetStatements();
     sqliteHandle_ = nullptr;
     if (db_.isValid()) {
         db_.close();
@@ -317,11 +317,28 @@ void Connection::loadColumnTypes()
 
 // ------------------------------------------------------------------ statements
 
+void Connection::forgetStatements()
+{
+    byLiteral_.clear();
+    cache_.clear();
+}
+
 Connection::Statement& Connection::statement(const QString& sql)
 {
+    // A statement written in the program (a literal, never freed) is found again by where its
+    // text lies, without hashing it; its text is still compared.
+    const bool literal = const_cast<QString&>(sql).data_ptr().d_ptr() == nullptr && !sql.isEmpty();
+    if (literal) {
+        const auto known = byLiteral_.find(sql.constData());
+        if (known != byLiteral_.end() && known->second->sql == sql)
+            return *known->second;
+    }
     auto it = cache_.find(sql);
-    if (it != cache_.end())
+    if (it != cache_.end()) {
+        if (literal)
+            byLiteral_[sql.constData()] = it->second.get();
         return *it->second;
+    }
     if (dialect_.postgres() && !db_.isOpen())
         throw ConnectionLost{QStringLiteral("la conexión está cerrada")};
     auto s = std::make_unique<Statement>();
@@ -872,7 +889,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
         try {
             if (staleStatements_) {
                 rollback();
-                cache_.clear();
+                forgetStatements();
                 loadColumnTypes();
                 staleStatements_ = false;
                 QString why;
@@ -997,7 +1014,7 @@ bool Connection::schemaChange(const std::function<void(Ctx&)>& body, QString* er
         rollback();
     if (dialect_.sqlite())
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    cache_.clear();
+    forgetStatements();
     loadColumnTypes();
     return ok;
 }

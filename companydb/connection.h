@@ -108,6 +108,8 @@ private:
     Login login_;
     QSqlDatabase db_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+    std::unordered_map<const QChar*, Statement*> byLiteral_;   // statements of literal texts, by where the text lies
+    void forgetStatements();
     QHash<quint64, ColumnType> pgColumnTypes_;   // (table oid << 16 | column number) -> type
     QHash<QString, QString> schemaNames_;        // lower case -> as written in the schema
     bool inTransaction_ = false;

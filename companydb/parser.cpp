@@ -5,19 +5,37 @@
 
 namespace cdb {
 
+// Parameter names are nearly always plain letters: compared here without the general case folding.
+static bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = (x >= u'A' && x <= u'Z') ? char16_t(x + 32) : x;
+        const char16_t ly = (y >= u'A' && y <= u'Z') ? char16_t(y + 32) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
 QString Call::literal(QStringView name) const
 {
     for (qsizetype i = 0; i < params.size(); ++i)
-        if (params[i].first.size() == name.size() && params[i].first.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(params[i].first, name))
             return i < literals.size() ? literals[i] : QString();
     return QString();
 }
 
 const QVariant* Call::find(QStringView name) const
 {
-    // names of another length never match: most are passed over without comparing letters
     for (const auto& p : params)
-        if (p.first.size() == name.size() && p.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(p.first, name))
             return &p.second;
     return nullptr;
 }
