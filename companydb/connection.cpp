@@ -365,20 +365,12 @@ Connection::Statement& Connection::statement(const QString& sql)
         return ref;
     }
     s->q = std::make_unique<QSqlQuery>(db_);
-    s->q->setForwardOnly(dialect_.sqlite());
-    if (dialect_.postgres())
-        s->q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    s->q->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!s->q->prepare(sql)) {
         const QSqlError e = s->q->lastError();
-        if (dialect_.postgres() && !db_.isOpen())
+        if (!db_.isOpen())
             throw ConnectionLost{detailOf(e)};
-        if (dialect_.sqlite() && (e.nativeErrorCode() == u"5" || e.nativeErrorCode() == u"6"))
-            throw Busy{detailOf(e)};
         throw Failure{QStringLiteral("Error interno de la base de datos: %1").arg(detailOf(e))};
-    }
-    if (dialect_.sqlite()) {
-        if (sqlite3_stmt* st = nativeHandle<sqlite3_stmt>(s->q->result()->handle(), "sqlite3_stmt*"))
-            s->writes = !sqlite3_stmt_readonly(st);
     }
     auto& ref = *s;
     cache_.emplace(sql, std::move(s));
