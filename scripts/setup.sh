@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh; quiet when nothing is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libgl-dev libgtest-dev libsqlite3-dev fonts-dejavu-core libzip-dev libpugixml-dev
-  pkg-config libxlsxwriter-dev fonts-liberation qt6-translations-l10n
+  pkg-config libxlsxwriter-dev zlib1g-dev fonts-liberation qt6-translations-l10n
   libpq-dev libqt6sql6-psql libqt6sql6-odbc tdsodbc unixodbc)
 # The tests also read the program's files with readers that are not ours, fuzz with clang, and run the
 # company database on a throw-away PostgreSQL cluster.
