@@ -353,6 +353,83 @@ TEST_F(Reports, PdfReadsBackWithItsTexts)
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf*"}, QDir::Files), QStringList({"reporte.pdf"}));
 }
 
+// Every kind of item in a PDF, read back by poppler: texts exact and in place, the fonts
+// embedded, the logo as an image.
+TEST_F(Reports, PdfPlacesEveryKindOfItem)
+{
+    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfimages") && haveProgram("pdffonts"), "poppler-utils");
+    appContext().logoIndex = 5;
+    Report r;
+    r.name = "arPrueba";
+    r.page.left = r.page.right = r.page.top = r.page.bottom = 720;
+    r.data.rows = movementLines({{1, "1101", 1, 0}});
+    r.reportHeader.height = 4000;
+    Section& h = r.reportHeader;
+    h.add(label("lIzquierda", "Conciliación año Ñandú", {0, 0, 6000, 300}, arial));
+    h.add(label("lDerecha", "Depósito único", {0, 400, 8000, 300}, font("Arial", 10, true), Qt::AlignRight | Qt::AlignVCenter));
+    h.add(label("lCentro", "Cheque número 1", {0, 800, 8000, 300}, arial, Qt::AlignHCenter | Qt::AlignVCenter));
+    Control& note = h.add(label("lNota", "Pago de la factura de papelería para la oficina central del señor Muñoz",
+                                {0, 1200, 2600, 1000}, arial, Qt::AlignLeft | Qt::AlignTop));
+    note.wordWrap = true;
+    h.add(line("Linea", QLine(0, 2300, 8000, 2300)));
+    Control& frame = h.add(box("Marco", {0, 2400, 3000, 400}));
+    frame.backColor = QColor(224, 224, 224);
+    h.add(companyLogo("Logo", {5000, 2400, 1200, 900}));
+    const Document d = runOk(r);
+    const QString path = dir.filePath("items.pdf");
+    QString error;
+    ASSERT_TRUE(writePdf(d, path, &error)) << error.toStdString();
+
+    const auto words = pdfWords(path);
+    auto wordsIn = [&](const char* control) {
+        const QRectF box = QRectF(d.find(control)[0]->rect).adjusted(-20, -20, 20, 20);
+        std::vector<PdfWord> in;
+        for (const PdfWord& w : words)
+            if (box.contains(QPointF(w.xMin, w.yMin) * twipsPerPoint) && box.contains(QPointF(w.xMax, w.yMax) * twipsPerPoint))
+                in.push_back(w);
+        return in;
+    };
+    auto textOf = [](const std::vector<PdfWord>& ws) {
+        QStringList t;
+        for (const PdfWord& w : ws)
+            t << w.text;
+        return t.join(u' ');
+    };
+    const QRect left = d.find("lIzquierda")[0]->rect, right = d.find("lDerecha")[0]->rect, centre = d.find("lCentro")[0]->rect;
+    const auto l = wordsIn("lIzquierda"), rt = wordsIn("lDerecha"), c = wordsIn("lCentro"), n = wordsIn("lNota");
+    ASSERT_FALSE(l.empty() || rt.empty() || c.empty() || n.empty());
+    EXPECT_EQ(textOf(l), "Conciliación año Ñandú");
+    EXPECT_EQ(textOf(rt), "Depósito único");
+    EXPECT_EQ(textOf(c), "Cheque número 1");
+    EXPECT_EQ(textOf(n), note.text);
+    constexpr double pt = 1.0;
+    EXPECT_NEAR(l.front().xMin, left.left() / 20.0, pt);
+    EXPECT_NEAR((l.front().yMin + l.front().yMax) / 2, (left.top() + left.height() / 2.0) / 20.0, pt);
+    EXPECT_NEAR(rt.back().xMax, (right.right() + 1) / 20.0, pt);
+    EXPECT_NEAR((c.front().xMin + c.back().xMax) / 2, (centre.left() + centre.width() / 2.0) / 20.0, pt);
+    // the long note breaks into lines inside its rectangle, from its top-left corner
+    const QRect noteRect = d.find("lNota")[0]->rect;
+    EXPECT_NEAR(n.front().xMin, noteRect.left() / 20.0, pt);
+    EXPECT_NEAR(n.front().yMin, noteRect.top() / 20.0, pt);
+    EXPECT_GT(n.back().yMin, n.front().yMax);
+    for (const PdfWord& w : n)
+        EXPECT_LE(w.xMax, (noteRect.right() + 1) / 20.0 + pt) << w.text.toStdString();
+    EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Conciliación año Ñandú")));
+
+    QByteArray out;
+    ASSERT_EQ(runProgram("pdffonts", {path}, &out), 0);
+    const QStringList fonts = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(fonts.size(), 2) << out.constData(); // Arial and Arial bold
+    for (const QString& f : fonts)
+        EXPECT_TRUE(f.contains(QRegularExpression("CID TrueType +Identity-H +yes +yes +yes"))) << f.toStdString();
+    ASSERT_EQ(runProgram("pdfimages", {"-list", path}, &out), 0);
+    const QPixmap logo = d.find("Logo")[0]->control->picture;
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_TRUE(QString::fromUtf8(out).contains(
+        QRegularExpression(QStringLiteral("\\n +1 +0 +image +%1 +%2 +rgb ").arg(logo.width()).arg(logo.height()))))
+        << out.constData();
+}
+
 TEST_F(Reports, SpreadsheetExportKeepsNumbersDatesAndBold)
 {
     REQUIRE_OPENPYXL();
