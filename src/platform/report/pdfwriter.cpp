@@ -373,11 +373,18 @@ int Writer::font(const QRawFont& raw)
     return int(fonts_.size() - 1);
 }
 
-int Writer::image(const QImage& source, qint64 key)
+int Writer::findImage(qint64 key) const
 {
     for (size_t i = 0; i < images_.size(); ++i)
         if (images_[i].first == key)
             return int(i);
+    return -1;
+}
+
+int Writer::image(const QImage& source, qint64 key)
+{
+    if (const int found = findImage(key); found >= 0)
+        return found;
     const bool alpha = source.hasAlphaChannel();
     const QImage img = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     const int w = img.width(), h = img.height();

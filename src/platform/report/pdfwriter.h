@@ -68,7 +68,8 @@ public:
     // outlines cannot be embedded.
     int font(const QRawFont& raw);
     Font& fontAt(int index) { return *fonts_[index]; }
-    // An image written once per document, found again by its key.
+    // An image written once per document, found again by its key (-1 before it is written).
+    int findImage(qint64 key) const;
     int image(const QImage& image, qint64 key);
     // A page of `size` points whose content is in `content`.
     bool addPage(QSizeF size, const QByteArray& content);

@@ -249,7 +249,7 @@ public:
     }
 
 private:
-    static constexpr QRgb kNone = 0x00fffffe; // no colour set yet
+    static constexpr QRgb kNone = 0xffffffff; // no colour set yet (colours here have no alpha)
 
     static void colour(pdf::Content& c, QRgb& state, QRgb rgb, const char* op)
     {
@@ -310,7 +310,9 @@ private:
             if (pm.isNull() || i.rect.isEmpty())
                 break;
             const QSize s = pm.size().scaled(i.rect.size(), Qt::KeepAspectRatio);
-            const int image = pdf_.image(pm.toImage(), pm.cacheKey());
+            int image = pdf_.findImage(pm.cacheKey());
+            if (image < 0)
+                image = pdf_.image(pm.toImage(), pm.cacheKey());
             out_.raw("q ").num(s.width()).raw("0 0 ").num(-s.height()).num(i.rect.x()).num(i.rect.y() + s.height()).raw("cm ");
             out_.name('I', image).op("Do Q");
             break;

@@ -368,12 +368,10 @@ TEST_F(Reports, PdfPlacesEveryKindOfItem)
     h.add(label("lIzquierda", "Conciliación año Ñandú", {0, 0, 6000, 300}, arial));
     h.add(label("lDerecha", "Depósito único", {0, 400, 8000, 300}, font("Arial", 10, true), Qt::AlignRight | Qt::AlignVCenter));
     h.add(label("lCentro", "Cheque número 1", {0, 800, 8000, 300}, arial, Qt::AlignHCenter | Qt::AlignVCenter));
-    Control& note = h.add(label("lNota", "Pago de la factura de papelería para la oficina central del señor Muñoz",
-                                {0, 1200, 2600, 1000}, arial, Qt::AlignLeft | Qt::AlignTop));
-    note.wordWrap = true;
+    const QString note = QStringLiteral("Pago de la factura de papelería para la oficina central del señor Muñoz");
+    h.add(label("lNota", note, {0, 1200, 2600, 1000}, arial, Qt::AlignLeft | Qt::AlignTop)).wordWrap = true;
     h.add(line("Linea", QLine(0, 2300, 8000, 2300)));
-    Control& frame = h.add(box("Marco", {0, 2400, 3000, 400}));
-    frame.backColor = QColor(224, 224, 224);
+    h.add(box("Marco", {0, 2400, 3000, 400})).backColor = QColor(224, 224, 224);
     h.add(companyLogo("Logo", {5000, 2400, 1200, 900}));
     const Document d = runOk(r);
     const QString path = dir.filePath("items.pdf");
@@ -401,7 +399,7 @@ TEST_F(Reports, PdfPlacesEveryKindOfItem)
     EXPECT_EQ(textOf(l), "Conciliación año Ñandú");
     EXPECT_EQ(textOf(rt), "Depósito único");
     EXPECT_EQ(textOf(c), "Cheque número 1");
-    EXPECT_EQ(textOf(n), note.text);
+    EXPECT_EQ(textOf(n), note);
     constexpr double pt = 1.0;
     EXPECT_NEAR(l.front().xMin, left.left() / 20.0, pt);
     EXPECT_NEAR((l.front().yMin + l.front().yMax) / 2, (left.top() + left.height() / 2.0) / 20.0, pt);
