@@ -29,7 +29,7 @@ struct TextFont {
 
 class FontCache {
 public:
-    const TextFont& of(const Control* c)
+    TextFont& of(const Control* c)
     {
         auto it = fonts_.find(c);
         if (it != fonts_.end())
@@ -325,7 +325,7 @@ private:
             }
             if (i.text.isEmpty())
                 break;
-            TextFont& f = const_cast<TextFont&>(fonts_.of(i.control));
+            TextFont& f = fonts_.of(i.control);
             if (f.pdfFont == -2)
                 f.pdfFont = pdf_.font(f.raw);
             const QRgb rgb = rgbOf(i.foreColor);
