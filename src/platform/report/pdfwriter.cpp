@@ -10,10 +10,10 @@ namespace rpt::pdf {
 
 namespace {
 
-// Page content is written as it is: even zlib's fastest level made a long report's whole run
-// about a sixth slower (the file about six times smaller). Fonts and images, written once, are
-// compressed.
-constexpr int kContentLevel = 0;
+// Page content is compressed at zlib's fastest level: a long report's file is about six times
+// smaller than written as it is, for a whole run about a sixth slower. Fonts and images, written
+// once, are compressed harder.
+constexpr int kContentLevel = 1;
 constexpr int kResourceLevel = 6;
 
 quint16 u16(const QByteArray& t, int at)
