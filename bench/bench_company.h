@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cstdio>
+#include <sqlite3.h>
 
 // Call before the application object is made: the benchmarks need no display.
 inline void benchHeadless()
@@ -85,3 +86,30 @@ inline void benchPostgresConnection(QSqlDatabase& db, const QString& address)
     db.setDatabaseName(url.path().mid(1));
     db.setUserName(url.userName());
 }
+
+// The floor: bare durable commits (WAL, synchronous FULL) of one small row each, on a file beside
+// the company's, through the SQLite C API.
+struct CommitFloor {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    explicit CommitFloor(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v INTEGER)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO t (v) VALUES (?)", -1, &insert, nullptr);
+    }
+    ~CommitFloor()
+    {
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    void commit(int v)
+    {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int(insert, 1, v);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};

@@ -58,33 +58,6 @@ private:
     QString file_;
 };
 
-// The floor: bare durable commits (WAL, synchronous FULL) of one small row each, on a file beside
-// the company's, through the SQLite C API.
-struct Floor {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    explicit Floor(const QString& path)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v INTEGER)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO t (v) VALUES (?)", -1, &insert, nullptr);
-    }
-    ~Floor()
-    {
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-    }
-    void commit(int v)
-    {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(insert, 1, v);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-};
-
 // A bulk-load file of deposits on the quetzal account 1, each settling receipt RC 100000 + n.
 bool generateLoad(const QString& path, int rows)
 {
@@ -177,7 +150,7 @@ int main(int argc, char** argv)
 
     // The floor runs half before the load and half after it, so that what the others do on the
     // disk meanwhile weighs on both alike.
-    Floor floor(dir.filePath(QStringLiteral("floor.db")));
+    CommitFloor floor(dir.filePath(QStringLiteral("floor.db")));
     QElapsedTimer t;
     t.start();
     for (qint64 i = 0; i < expected * kWritesPerRow / 2; ++i)

@@ -69,33 +69,6 @@ bool post(qint64 number, const QString& today)
     return e.isEmpty();
 }
 
-// The floor: bare durable commits (WAL, synchronous FULL) of one small row each, on a file beside
-// the company's, through the SQLite C API.
-struct Floor {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    explicit Floor(const QString& path)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v INTEGER)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO t (v) VALUES (?)", -1, &insert, nullptr);
-    }
-    ~Floor()
-    {
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-    }
-    void commit(int v)
-    {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(insert, 1, v);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-};
-
 // Processor time of this process in milliseconds: on a busy machine the wall time also counts the
 // others' work.
 double cpuMs()
@@ -124,7 +97,7 @@ int main(int argc, char** argv)
     if (path.isEmpty())
         return 1;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    Floor floor(dir.filePath(QStringLiteral("floor.db")));
+    CommitFloor floor(dir.filePath(QStringLiteral("floor.db")));
 
     qint64 number = 900000;
     for (int i = 0; i < 20; ++i) // warm up: statements prepared, pages cached

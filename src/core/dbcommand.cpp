@@ -193,3 +193,20 @@ DbCommand::Observer DbCommand::setObserver(Observer o)
     observer = std::move(o);
     return previous;
 }
+
+bool runStatusCommand(const QString& command)
+{
+    RecordSet rs = DbCommand::run(command);
+    if (!rs)
+        return false;
+    if (rs.eof()) {
+        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        return false;
+    }
+    const QString error = rs.text(u"Error");
+    if (!error.isEmpty()) {
+        showError(error);
+        return false;
+    }
+    return true;
+}

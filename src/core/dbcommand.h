@@ -68,6 +68,10 @@ public:
     static Observer setObserver(Observer observer);
 };
 
+// Runs a writing command whose status row carries `Error`: true when it is empty; otherwise the
+// refusal is shown as it came (a failed call has shown its error) and false is returned.
+bool runStatusCommand(const QString& command);
+
 // Chooses the driver from the data source of a connection string; exposed for the benchmarks:
 // a company file (*.cbdb), a PostgreSQL address (postgresql://...), or else a SQL Server.
 std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error);

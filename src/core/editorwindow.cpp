@@ -151,22 +151,7 @@ void EditorWindow::chainTabOrder()
         setTabOrder(chain[i - 1], chain[i]);
 }
 
-bool EditorWindow::sendSave(const QString& command)
-{
-    RecordSet rs = DbCommand::run(command);
-    if (!rs)
-        return false;
-    if (rs.eof()) {
-        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
-        return false;
-    }
-    const QString error = rs.text(u"Error");
-    if (!error.isEmpty()) {
-        showError(error);
-        return false;
-    }
-    return true;
-}
+bool EditorWindow::sendSave(const QString& command) { return runStatusCommand(command); }
 
 void EditorWindow::savedAndClose()
 {

@@ -7,6 +7,7 @@
 #include "app/access.h"
 #include "core/appcontext.h"
 #include "core/combo.h"
+#include "core/dbcommand.h"
 #include "core/grid.h"
 #include "core/messages.h"
 #include "core/values.h"
