@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QUrl>
 #include <memory>
 
@@ -43,6 +45,23 @@ private:
 
 } // namespace
 
+namespace {
+// The folder of the last file chosen in this run; until then the user's documents.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString fileDialogFolder()
+{
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QFileDialog* newFileDialog(QWidget* parent, const FileDialogRequest& r)
 {
     auto* dialog = new QFileDialog(parent, r.title, QString(), r.filter);
@@ -52,8 +71,10 @@ QFileDialog* newFileDialog(QWidget* parent, const FileDialogRequest& r)
     dialog->setIconProvider(icons);
     dialog->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // a bare name starts in the folder last used (else the documents), not where the program runs
+    dialog->setDirectory(fileDialogFolder());
     if (!r.suggested.isEmpty()) {
-        const QFileInfo start(r.suggested);
+        const QFileInfo start(QDir(fileDialogFolder()).filePath(r.suggested));
         if (start.isDir()) {
             dialog->setDirectory(start.absoluteFilePath());
         } else {
@@ -110,7 +131,9 @@ public:
         std::unique_ptr<QFileDialog> dialog(newFileDialog(dialogParent(), r));
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return QString();
-        return dialog->selectedFiles().constFirst();
+        const QString chosen = dialog->selectedFiles().constFirst();
+        lastFolder() = QFileInfo(chosen).absolutePath();
+        return chosen;
     }
 
     bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

@@ -45,6 +45,9 @@ struct ProgressReport {
 
 // The program's own file dialog, as the seam shows it: not yet shown, owned by the caller.
 QFileDialog* newFileDialog(QWidget* parent, const FileDialogRequest& r);
+// Where a file dialog starts for a bare name: the folder last chosen in this run, else the user's
+// documents (else the home folder).
+QString fileDialogFolder();
 
 class MessageSeam {
 public:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 #include <sys/stat.h>
@@ -180,4 +182,16 @@ TEST(FileDialog, ListsTheFolderWithoutOpeningItsFiles)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+// A bare suggested name starts in the user's documents (or home), never where the program was started.
+TEST(FileDialog, ABareNameStartsInTheDocuments)
+{
+    const QString folder = fileDialogFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(folder == documents || folder == QDir::homePath()) << folder.toStdString();
+    std::unique_ptr<QFileDialog> dialog(newFileDialog(nullptr, {true, QStringLiteral("Guardar como PDF"), QStringLiteral("Documento PDF (*.pdf)"),
+                                                               QStringLiteral("arMovimientosP")}));
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_EQ(dialog->selectedFiles().value(0), QDir(folder).filePath(QStringLiteral("arMovimientosP")));
 }
