@@ -10,6 +10,7 @@
 //                            (kept, with its keys) when it does not exist yet; an existing FILE is
 //                            loaded in place (its column A receives the keys)
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/messages.h"
@@ -69,7 +70,7 @@ bool generateLoad(const QString& path, int rows)
     for (int c = 0; c < 20; ++c)
         w.writeText(0, c, QString::fromLatin1(heads[c]));
     const int date = w.format(xlsx::formattedCells(QStringLiteral("dd/mm/yyyy")));
-    const QDate day = QDate::currentDate().addDays(-1);
+    const QDate day = cdb::today().addDays(-1);
     for (int r = 1; r <= rows; ++r) {
         const double cash = 100 + (r % 97) * 10.25, checks = (r % 5) * 50.5;
         w.writeNumber(r, 1, 1);

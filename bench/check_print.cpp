@@ -6,6 +6,7 @@
 //
 //   check_print [FILE.pdf]
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "checks/fixedcheck.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
                                                "@IdBancoCuentaD=5,@Valor=1000,@Tasa=0.12820513,@Factor=7.8,@Total=128.21,@IdUsuario='demo',"
                                                "@NombreChequeCuenta='Distribuidora La Ceiba, S.A.',@Observaciones='Traslado',@Deposito='A'")
                                     .arg(700000 + round)
-                                    .arg(sqlText(QDate::currentDate().toString(Qt::ISODate)));
+                                    .arg(sqlText(cdb::today().toString(Qt::ISODate)));
         QElapsedTimer t;
         t.start();
         RecordSet rs = DbCommand::run(command);

@@ -9,6 +9,7 @@
 //
 //   movement_posting [POSTINGS]      (default 300 postings per round, three rounds)
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     const QString path = benchCompany(dir);
     if (path.isEmpty())
         return 1;
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = cdb::today().toString(Qt::ISODate);
     CommitFloor floor(dir.filePath(QStringLiteral("floor.db")));
 
     qint64 number = 900000;

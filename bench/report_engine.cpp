@@ -2,6 +2,7 @@
 // rows): laying out, painting the first page as the preview does, writing the PDF and
 // exporting the pages to .xlsx. The PDF is kept at the path given as the first argument.
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "core/appcontext.h"
 #include "core/logos.h"
 #include "platform/report/report.h"
@@ -33,7 +34,7 @@ static std::shared_ptr<cdb::Result> generatedRows()
     auto r = std::make_shared<cdb::Result>();
     r->columns = QStringList{"IdTabla", "Banco", "Cuenta", "IdMoneda", "Descripcion", "Numero", "Fecha", "Valor", "TasaConta",
                              "IdCuenta", "CuentaConta", "CCosto", "Debe", "Haber", "REPORTDATE"};
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = cdb::clockNow();
     r->rows.reserve(2 * kMovements);
     for (int m = 1; m <= kMovements; ++m) {
         const double value = 100 + (m * 37 % 100000) / 100.0;

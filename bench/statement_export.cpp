@@ -9,6 +9,7 @@
 // Then, in this process, the statement call alone, our writer alone and the bare writer on the
 // same rows, median of three rounds each.
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "core/dbcommand.h"
 #include "core/combo.h"
 #include "core/messages.h"
@@ -101,8 +102,8 @@ int windowExport(const QString& company, const QString& file)
     setMessageSeam(&seam);
     frmRep_EstadoCuenta w;
     w.IdBancoCuenta->chooseKey(QStringLiteral("6"));
-    w.FechaInicial->setDate(QDate::currentDate().addDays(-600));
-    w.FechaFinal->setDate(QDate::currentDate());
+    w.FechaInicial->setDate(cdb::today().addDays(-600));
+    w.FechaFinal->setDate(cdb::today());
     QElapsedTimer t;
     t.start();
     w.cExcel->click();
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
     const double windowPeak = peakMiB(RUSAGE_CHILDREN);
 
     // the parts, in this process, on the same rows
-    const QString call = statementCall(QDate::currentDate().addDays(-600), QDate::currentDate());
+    const QString call = statementCall(cdb::today().addDays(-600), cdb::today());
     const QString account = QStringLiteral("Banco de Crédito Internacional - 900-000001-0 GTQ");
     const QString range = QStringLiteral("Fecha Inicial: 1/1/25 Fecha Final: 31/12/26");
     std::vector<double> queryMs, oursMs, bareMs;

@@ -1,5 +1,6 @@
 // What a procedure sees: the parameter readers (one place decides what a number may be), the
 // statements and the refusal.
+#include "companydb/clock.h"
 #include "companydb/connection.h"
 #include "companydb/procedure.h"
 
@@ -291,7 +292,7 @@ void setServerClockOffset(qint64 ms) { g_serverClockOffset = ms; }
 // The server's time: on a shared server every workstation stamps with the same clock.
 QDateTime Ctx::now()
 {
-    const QDateTime t = QDateTime::currentDateTime().addMSecs(g_serverClockOffset);
+    const QDateTime t = clockNow().addMSecs(g_serverClockOffset);
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 

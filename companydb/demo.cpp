@@ -3,6 +3,7 @@
 // accounts, reconciliations with their marks, reservations and customer receipts. Everything is
 // dated back from today, so every list and report has something true to show.
 #include "companydb/password.h"
+#include "companydb/clock.h"
 #include "companydb/procedure.h"
 #include "companydb/schema.h"
 
@@ -96,7 +97,7 @@ struct Reconciliation {
 
 class Demo {
 public:
-    explicit Demo(Ctx& c) : c_(c), rng_(20250320), today_(QDate::currentDate()) {}
+    explicit Demo(Ctx& c) : c_(c), rng_(20250320), today_(cdb::today()) {}
     void run();
 
 private:

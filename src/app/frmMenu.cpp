@@ -1,4 +1,5 @@
 #include "app/frmMenu.h"
+#include "companydb/clock.h"
 #include "app/access.h"
 #include "app/frmSys_Password.h"
 
@@ -132,7 +133,7 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
     // the status bar keeps its date and time current
     auto* clock = new QTimer(this);
     auto tick = [this] {
-        setPanel(4, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        setPanel(4, cdb::today().toString(QStringLiteral("dd/MM/yyyy")));
         setPanel(5, QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
     };
     connect(clock, &QTimer::timeout, this, tick);

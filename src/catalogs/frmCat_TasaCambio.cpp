@@ -1,4 +1,5 @@
 #include "catalogs/frmCat_TasaCambio.h"
+#include "companydb/clock.h"
 #include "catalogs/frmCat_TasaCambioAdd.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
@@ -57,7 +58,7 @@ frmCat_TasaCambio::frmCat_TasaCambio(QWidget* parent) : Window(parent)
     vsData->setColumnAlignment(6, Qt::AlignCenter);
     makeFixedDialog();
 
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     fInicial->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd-MM-yyyy")));
     fFinal->setText(today.toString(QStringLiteral("dd-MM-yyyy")));
     fillCombo(IdMoneda, QStringLiteral("Descripcion"), QStringLiteral("IdMoneda"), QStringLiteral("Exec cdxGetMonedas @Opcion='G'"));

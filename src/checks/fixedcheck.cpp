@@ -1,4 +1,5 @@
 #include "checks/fixedcheck.h"
+#include "companydb/clock.h"
 
 #include "checks/words.h"
 #include "core/appcontext.h"
@@ -77,7 +78,7 @@ bool printFixedCheck(int layoutNumber, qint64 movementId, double checkLengthInch
     // the footer carries the day of printing, by the server's clock
     QDateTime now = serverNow();
     if (!now.isValid())
-        now = QDateTime::currentDateTime();
+        now = cdb::clockNow();
 
     const FixedLayout& l = *layout;
     PositionedPrint p(target);

@@ -1,4 +1,5 @@
 #include "core/fields.h"
+#include "companydb/clock.h"
 #include "core/formats.h"
 
 #include <QAbstractButton>
@@ -80,7 +81,7 @@ protected:
 
 QDateEdit* datePicker(const char* name, QWidget* parent)
 {
-    auto* d = new DatePicker(QDate::currentDate(), parent);
+    auto* d = new DatePicker(cdb::today(), parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setLocale(displayLocale());
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));

@@ -1,4 +1,5 @@
 #include "reports/arEstadoCuenta.h"
+#include "companydb/clock.h"
 
 #include "core/appcontext.h"
 #include "core/messages.h"
@@ -94,7 +95,7 @@ Report arEstadoCuenta(const QString& command, const QString& rangeText, const QS
     // a statement without movements has no row to take the server's clock from
     f.onFormat = [](SectionEvent& e) {
         if (ControlInstance* at = e.control(QStringLiteral("Field22")); at && at->text.isEmpty())
-            at->text = formatValue(QDateTime::currentDateTime(), at->def->format);
+            at->text = formatValue(cdb::clockNow(), at->def->format);
     };
 
     // once laid out for a spreadsheet, the captions head the first page only

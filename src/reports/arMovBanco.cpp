@@ -1,4 +1,5 @@
 #include "reports/arMovBanco.h"
+#include "companydb/clock.h"
 
 #include "core/appcontext.h"
 #include "platform/report/reportformat.h"
@@ -110,7 +111,7 @@ Report arMovBanco(const QString& command)
     f.add(pageCount(QStringLiteral("Field12"), QRect(width - 850, 100, 600, 240), small, centre));
     f.onFormat = [](SectionEvent& e) {
         if (ControlInstance* at = e.control(QStringLiteral("Field13")); at && at->text.isEmpty())
-            at->text = formatValue(QDateTime::currentDateTime(), at->def->format);
+            at->text = formatValue(cdb::clockNow(), at->def->format);
     };
     reports::fillFromContext(r, command);
     return r;

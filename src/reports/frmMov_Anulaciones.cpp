@@ -1,4 +1,5 @@
 #include "reports/frmMov_Anulaciones.h"
+#include "companydb/clock.h"
 
 #include "core/appcontext.h"
 #include "core/combo.h"
@@ -94,7 +95,7 @@ frmMov_Anulaciones::frmMov_Anulaciones(QWidget* parent) : Window(parent)
               QStringLiteral("Exec cdxGetBancosTransacciones @Opcion='03', @IdUsuario=") + sqlText(appContext().userId));
     vsData->clearData();
     vsData->fitColumns();
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     fInicial->setDate(today);
     fFinal->setDate(today);
     IdBancoCuenta->setFocus();

@@ -1,4 +1,5 @@
 #include "reports/frmRep_DetMov.h"
+#include "companydb/clock.h"
 
 #include "core/combo.h"
 #include "core/fields.h"
@@ -26,7 +27,7 @@ frmRep_DetMov::frmRep_DetMov(QWidget* parent) : Window(parent)
     IdTipoTransaccion->setObjectName(QStringLiteral("IdTipoTransaccion"));
     IdTipoTransaccion->setToolTip(QStringLiteral("Supr o Retroceso: todas las transacciones"));
     allowNoChoice(IdTipoTransaccion); // the type is optional: Delete or Backspace goes back to every type
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     FechaInicial = datePicker("FechaInicial", this);
     FechaInicial->setDate(QDate(today.year(), today.month(), 1));
     FechaFinal = datePicker("FechaFinal", this);

@@ -1,4 +1,5 @@
 #include "reports/frmRep_EstadoCuenta.h"
+#include "companydb/clock.h"
 
 #include "core/combo.h"
 #include "core/dbcommand.h"
@@ -68,7 +69,7 @@ frmRep_EstadoCuenta::frmRep_EstadoCuenta(QWidget* parent) : Window(parent)
     makeFixedDialog();
 
     fillCombo(IdBancoCuenta, QStringLiteral("BancoCuenta"), QStringLiteral("IdBancoCuenta"), QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='11'"));
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     FechaInicial->setDate(QDate(today.year(), today.month(), 1));
     FechaFinal->setDate(today);
     IdBancoCuenta->setFocus();

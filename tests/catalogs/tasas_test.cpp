@@ -1,5 +1,6 @@
 // Exchange rates: list by currency and dates, recording a rate.
 #include "helpers.h"
+#include "companydb/clock.h"
 
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_TasaCambio.h"
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(ExchangeRates, OpensEmptyWithTheMonthSoFar)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     EXPECT_EQ(list->windowTitle(), "Tasa de Cambio");
     EXPECT_EQ(list->fInicial->text(), QDate(today.year(), today.month(), 1).toString("dd-MM-yyyy"));
     EXPECT_EQ(list->fFinal->text(), today.toString("dd-MM-yyyy"));
@@ -55,7 +56,7 @@ TEST_F(ExchangeRates, FilterNeedsACurrencyAndSendsTheDates)
     EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxGetBancosTasas").isEmpty());
 
     list->IdMoneda->chooseKey("USD");
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     list->fInicial->setText(today.addDays(-9).toString("dd-MM-yyyy"));
     list->fFinal->setText(today.toString("dd-MM-yyyy"));
     list->cAplicar->click();

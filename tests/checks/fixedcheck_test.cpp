@@ -1,6 +1,7 @@
 // The six fixed check layouts printed to PDF and read back with poppler's pdftotext: every item at
 // its position, the words between asterisks, journal lines that never run into the footer.
 #include "checks/fixedcheck.h"
+#include "companydb/clock.h"
 #include "checks/words.h"
 #include "platform/readers.h"
 #include "support/fixtures.h"
@@ -84,8 +85,8 @@ TEST_F(FixedChecks, EachLayoutPrintsEveryItemAtItsPosition)
 {
     REQUIRE_PDFTOTEXT();
     const QString number = value("SELECT Numero FROM BancosMovimientos WHERE IdTabla = 63534").toString();
-    const QDate date = QDate::currentDate().addDays(-2);
-    const QDate today = QDate::currentDate();
+    const QDate date = cdb::today().addDays(-2);
+    const QDate today = cdb::today();
     for (int layout = 1; layout <= 6; ++layout) {
         SCOPED_TRACE(testing::Message() << "layout " << layout);
         const Expected& e = kTable[layout - 1];

@@ -1,6 +1,7 @@
 // The check with its voucher on the report engine: the six check items where a format puts them,
 // the summary box, the journal lines with their totals, and what happens without a check.
 #include "checks/arChequeVoucher.h"
+#include "companydb/clock.h"
 #include "checks/checkvoucher.h"
 #include "checks/words.h"
 #include "core/formats.h"
@@ -44,7 +45,7 @@ TEST_F(Voucher, TheFormatPlacesTheSixItemsFromThePapersEdges)
         double x, y, size;
         QString text;
     } items[] = {
-        {"txtLugarFecha", 3.5, 0.9, 10, voucherPlaceDate(QDate::currentDate().addDays(-2))},
+        {"txtLugarFecha", 3.5, 0.9, 10, voucherPlaceDate(cdb::today().addDays(-2))},
         {"fldTotal", 6.6, 0.9, 11, "12,345.67"},
         {"txtConverse", 1.0, 1.75, 9, "DOCE MIL TRESCIENTOS CUARENTA Y CINCO CON 67/100"},
         {"fldNombreCheque", 1.2, 1.35, 10, QString::fromUtf8("Servicios Técnicos Maya")},
@@ -63,7 +64,7 @@ TEST_F(Voucher, TheFormatPlacesTheSixItemsFromThePapersEdges)
     EXPECT_EQ(only(d, "Field14")->text, "12,345.67");
     EXPECT_EQ(only(d, "Field16")->text, QString::fromUtf8("Servicios Técnicos Maya"));
     EXPECT_EQ(only(d, "Field8")->text, "Banco Industrial del Norte");
-    EXPECT_EQ(only(d, "txtFecha")->text, fmtDate(QDate::currentDate().addDays(-2)));
+    EXPECT_EQ(only(d, "txtFecha")->text, fmtDate(cdb::today().addDays(-2)));
     EXPECT_EQ(only(d, "Field13")->text, QString::fromUtf8("Mantenimiento de equipo de cómputo, factura No. 4521"));
     EXPECT_EQ(only(d, "Shape2")->rect, QRect(720 + 90, 720 + 3690, 9180, 1980));
 

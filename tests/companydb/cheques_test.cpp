@@ -1,6 +1,7 @@
 // Transfers between the company's accounts, check print formats and what a check prints, in the
 // company database, on both back-ends.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 
 #include <QDate>
 #include <cmath>
@@ -285,7 +286,7 @@ TEST_P(Checks, WhatTheSampleCheckPrints)
                                           "Haber", "ValorDetalle"}));
     ASSERT_EQ(fixed.rows.size(), 3u);
     const QVariantList& first = fixed.rows[0];
-    EXPECT_EQ(first[1], QDate::currentDate().addDays(-2));
+    EXPECT_EQ(first[1], cdb::today().addDays(-2));
     EXPECT_EQ(first.mid(2), QVariantList({12345.67, "Servicios Técnicos Maya", "NO NEGOCIABLE", "demo",
                                           "Mantenimiento de equipo de cómputo, factura No. 4521", "1101002",
                                           "Banco Industrial del Norte - Monetaria Q", 12345.67, 12345.67}));
@@ -304,7 +305,7 @@ TEST_P(Checks, WhatTheSampleCheckPrints)
     EXPECT_EQ(voucher.rows[2].mid(5), QVariantList({"5101003", "Servicios Públicos", 5345.67, 0.0}));
     const cdb::Result header = db("Exec cdxGetBancosMovimientos @Opcion='27', @IdTabla=63534");
     EXPECT_EQ(header.columns, QStringList({"Fecha", "Valor", "NoNegociable"}));
-    EXPECT_EQ(header.rows, std::vector<QVariantList>({{QDate::currentDate().addDays(-2), 12345.67, "S"}}));
+    EXPECT_EQ(header.rows, std::vector<QVariantList>({{cdb::today().addDays(-2), 12345.67, "S"}}));
     EXPECT_TRUE(db("Exec cdxGetBancosMovimientos @Opcion='27', @IdTabla=99999999").rows.empty());
 
     // a movement that is not flagged prints no mark

@@ -2,6 +2,7 @@
 // marking and unmarking, the match by number and amount, the summary from the statement's balance
 // to the books', close, reopen and delete; and the receipts a deposit settles.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 
 #include <QDate>
 
@@ -86,7 +87,7 @@ protected:
             "VALUES (6, 'BCI', '77-000001-3', 'Cuenta de Pruebas', 'GTQ', '1101002', 'S')");
     }
     int made_ = 0;
-    const QDate firstOfMonth{QDate::currentDate().year(), QDate::currentDate().month(), 1};
+    const QDate firstOfMonth{cdb::today().year(), cdb::today().month(), 1};
     const QDate lastMonth = firstOfMonth.addMonths(-1);
 };
 

@@ -1,6 +1,7 @@
 // Bank documents in the company database: the statement with its running balance, the document
 // search, the printed record of a document, the remarks change, and voids with their search.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 
 #include "companydb/database.h"
 
@@ -153,7 +154,7 @@ TEST_P(Documents, StatementRunsTheBalanceFromTheDaysBefore)
         for (const QVariantList& row : r.rows) {
             const QVariant at = row[r.column(u"REPORTDATE")];
             ASSERT_EQ(at.typeId(), QMetaType::QDateTime);
-            EXPECT_LE(std::abs(at.toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+            EXPECT_LE(std::abs(at.toDateTime().secsTo(cdb::clockNow())), 120);
         }
     }
 }

@@ -2,6 +2,7 @@
 // deleting, reservations, the lists that read them, the demo company's movements, the upgrade of a
 // company made before them, and two workstations writing at once.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 #include "support/postgres.h"
 
 #include "companydb/database.h"
@@ -369,7 +370,7 @@ TEST_P(Movements, TheListShowsPendingAndRecentWorkAsWords)
 {
     const cdb::Result all = db("Exec cdxGetBancosMovimientos @Opcion='01', @IdUsuario='demo'");
     EXPECT_EQ(all.columns, QStringList({"IdTabla", "Transaccion", "Banco", "Cuenta", "Numero", "Fecha", "Moneda", "Valor", "IdUsuarioCrea", "Estado"}));
-    const QDateTime since = QDateTime::currentDateTime().addDays(-30);
+    const QDateTime since = cdb::clockNow().addDays(-30);
     const int pending = value("SELECT COUNT(*) FROM BancosMovimientos WHERE Estado = 'P'").toInt();
     int listedPending = 0;
     QSet<QString> words;
@@ -418,7 +419,7 @@ TEST_P(Movements, OneMovementByKeyOrByAccountTypeAndNumber)
     EXPECT_EQ(a.columns, columns);
     ASSERT_EQ(a.rows.size(), 1u);
     const QVariantList expected = {id, 7601LL, 1LL, QString::fromUtf8("Depósito"), 1LL, "Banco Industrial del Norte - 001-123456-7 GTQ", "USD",
-                                   QString::fromUtf8("Dólares de EE.UU."), QDate::currentDate(), 7.75, 100.0, 50.0, 0.0, 0.0, 150.0, 1162.5,
+                                   QString::fromUtf8("Dólares de EE.UU."), cdb::today(), 7.75, 100.0, 50.0, 0.0, 0.0, 150.0, 1162.5,
                                    QString::fromUtf8("Depósito de prueba"), "C", 7.75, "GTQ", "demo"};
     EXPECT_EQ(a.rows[0].mid(0, expected.size()), expected);
     EXPECT_EQ(a.rows[0].last().toLongLong(), 1);
@@ -608,7 +609,7 @@ TEST_P(Movements, TheDemoCompanyHoldsTrueMovements)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BancosConciliaciones c WHERE c.Estado = 'C' AND NOT EXISTS "
                     "(SELECT 1 FROM BancosConciliacionesDet d WHERE d.IdConciliacion = c.IdConciliacion)").toInt(),
               0);
-    const QDate last = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+    const QDate last = QDate(cdb::today().year(), cdb::today().month(), 1).addMonths(-1);
     const QString open = value("SELECT IdConciliacion FROM BancosConciliaciones WHERE Estado = 'A' AND IdBancoCuenta = 1 AND Periodo = '"
                                + last.toString("MM-yyyy") + "'").toString();
     ASSERT_FALSE(open.isEmpty());

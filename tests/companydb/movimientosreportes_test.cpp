@@ -1,6 +1,7 @@
 // The rows of the movement reports in the company database: the pending movements with their
 // journal lines, and the movements of an account between two dates by date or by number.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 
 #include "companydb/database.h"
 
@@ -73,7 +74,7 @@ TEST_P(MovementReports, EveryPendingMovementWithItsJournalLines)
                       .arg(usd)),
               "");
 
-    const QDateTime asked = QDateTime::currentDateTime();
+    const QDateTime asked = cdb::clockNow();
     const cdb::Result r = db("Exec cdxGetBancosMovimientos @Opcion='18'");
     EXPECT_EQ(r.columns, kPendingColumns);
     const int id = r.column(u"IdTabla");
@@ -103,13 +104,13 @@ TEST_P(MovementReports, EveryPendingMovementWithItsJournalLines)
             usdRows.push_back(row.mid(0, 14));
     }
     ASSERT_FALSE(bareRow.isEmpty());
-    EXPECT_EQ(bareRow.mid(1, 8), QVariantList({"Banco Industrial del Norte", "001-123456-7", "GTQ", "Depósito", 990001LL, QDate::currentDate(),
+    EXPECT_EQ(bareRow.mid(1, 8), QVariantList({"Banco Industrial del Norte", "001-123456-7", "GTQ", "Depósito", 990001LL, cdb::today(),
                                                0.0, 1.0}));
     EXPECT_EQ(bareRow.mid(9, 3), QVariantList({"", "", ""}));
     EXPECT_TRUE(bareRow[12].isNull() && bareRow[13].isNull());
 
     // the dollar movement: the bank line, then the added one, amounts in quetzales at 7.8
-    const QVariantList head{usd, "Banco Industrial del Norte", "001-765432-1", "USD", "Depósito", 990002LL, QDate::currentDate(), 150.0, 7.8};
+    const QVariantList head{usd, "Banco Industrial del Norte", "001-765432-1", "USD", "Depósito", 990002LL, cdb::today(), 150.0, 7.8};
     ASSERT_EQ(usdRows.size(), 2u);
     EXPECT_EQ(usdRows[0], head + QVariantList({"1101003", "Banco Industrial del Norte - Monetaria US$", "", 1170.0, 0.0}));
     EXPECT_EQ(usdRows[1], head + QVariantList({"5101004", value("SELECT Cuenta FROM ContaCuentas WHERE IdCuenta = '5101004'"),

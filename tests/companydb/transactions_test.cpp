@@ -1,6 +1,7 @@
 // How every call runs: refusals undo it, reading calls cannot write, record sets are typed by the
 // schema, money leaves as amounts.
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 #include "support/postgres.h"
 
 #include "companydb/database.h"
@@ -196,7 +197,7 @@ TEST_P(Transactions, DatesBindAsDatesOnEveryBackEnd)
     ASSERT_EQ(back.rows.size(), 1u);
     EXPECT_EQ(back.rows[0][0].toDate(), day);
     EXPECT_EQ(back.rows[0][1].toDouble(), 8.12345679); // eight decimals
-    EXPECT_EQ(back.rows[0][2].toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(back.rows[0][2].toDateTime().date(), cdb::today());
     ASSERT_TRUE(d->execute("Exec cdxGetBancosTasas @Opcion='04', @IdMoneda='EUR', @Fecha='2001-01-15'", &r, &e));
     EXPECT_EQ(r.first(u"Error").toInt(), 1);
 }

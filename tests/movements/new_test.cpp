@@ -1,5 +1,6 @@
 // A new movement: its rules in order, the create command, a refusal, and the hand-over to the editor.
 #include "helpers.h"
+#include "companydb/clock.h"
 
 #include "movements/frmMov_BancosTranCon.h"
 #include "movements/frmMov_BancosTranNew.h"
@@ -29,7 +30,7 @@ TEST_F(NewMovement, OpensWithItsListsAndNothingChosen)
         EXPECT_EQ(c->shownText(), "");
     }
     EXPECT_EQ(w->IdBancoCuenta->itemText(0).right(4), " GTQ");
-    EXPECT_EQ(w->Fecha->date(), QDate::currentDate());
+    EXPECT_EQ(w->Fecha->date(), cdb::today());
     EXPECT_EQ(w->Fecha->displayFormat(), "dd-MMM-yyyy");
     EXPECT_EQ(QApplication::focusWidget(), w->IdTipoTransaccion);
     EXPECT_EQ(tabWalk(w, 8), QStringList({"IdTipoTransaccion", "IdBancoCuenta", "Numero", "Fecha", "IdMoneda", "btActualizar",

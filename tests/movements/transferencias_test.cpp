@@ -2,6 +2,7 @@
 // "Grabar", the exact commands of both paths, the check printed at once, the hand-back of a
 // number taken for a refused check, and what the company database holds afterwards.
 #include "app/frmMenu.h"
+#include "companydb/clock.h"
 #include "app/screens.h"
 #include "core/combo.h"
 #include "movements/frmMov_BancosTransferencias.h"
@@ -46,7 +47,7 @@ void typeAndLeave(QLineEdit* field, const QString& text, QWidget* next)
     settle();
 }
 
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString today() { return cdb::today().toString(Qt::ISODate); }
 
 } // namespace
 
@@ -107,7 +108,7 @@ TEST_F(Transfers, OpensWithBothAccountListsFromOneCallAndThePrinters)
     }
     EXPECT_EQ(w->IdBancoCuentaO->itemText(0), "Banco de Desarrollo Rural - 3-445-00987-0 GTQ");
     EXPECT_TRUE(w->IdBancoCuentaO->tag().isEmpty());
-    EXPECT_EQ(w->Fecha->date(), QDate::currentDate());
+    EXPECT_EQ(w->Fecha->date(), cdb::today());
     EXPECT_EQ(w->Fecha->displayFormat(), "dd-MMM-yyyy");
     // the printers and a PDF file; no stray entry
     QStringList printers;

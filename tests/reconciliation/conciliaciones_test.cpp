@@ -1,6 +1,7 @@
 // The reconciliation list (menu option BM05) with its lifecycle, the new-reconciliation window
 // and the reconciliation report with its summary.
 #include "catalogs/helpers.h"
+#include "companydb/clock.h"
 #include "platform/readers.h"
 
 #include "core/appcontext.h"
@@ -30,7 +31,7 @@ void pick(CodeCombo* list, const QString& key)
 }
 
 QString periodOf(const QDate& d) { return d.toString(QStringLiteral("MM-yyyy")); }
-const QDate kLastMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+const QDate kLastMonth = QDate(cdb::today().year(), cdb::today().month(), 1).addMonths(-1);
 
 const QString kAccessRefused = QStringLiteral("NO POSEE ACCESO A ESTA OPCION [BX00], CONSULTE CON EL ADMINISTRADOR DEL SISTEMA");
 

@@ -1,6 +1,7 @@
 // The reconciliation worksheet: the statement's balance, the candidates with their ticks, marking
 // by hand, the bulk mark from a spreadsheet written by openpyxl, and the grid exported.
 #include "catalogs/helpers.h"
+#include "companydb/clock.h"
 #include "platform/readers.h"
 #include "support/workbooks.h"
 
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        const QDate first(cdb::today().year(), cdb::today().month(), 1);
         rec = sql(QStringLiteral("SELECT IdConciliacion FROM BancosConciliaciones WHERE IdBancoCuenta = 1 AND Periodo = '%1'")
                       .arg(first.addMonths(-1).toString("MM-yyyy")))
                   .rows[0][0]

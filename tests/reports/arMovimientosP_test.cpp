@@ -1,6 +1,7 @@
 // The pending-movements report laid out against a fresh demo company: its blocks, lines and sums,
 // the account-code mask, page n of m, no rows, and the PDF as poppler reads it.
 #include "platform/readers.h"
+#include "companydb/clock.h"
 #include "support/fixtures.h"
 
 #include "core/appcontext.h"
@@ -200,7 +201,7 @@ TEST_F(PendingMovementsReport, PageNOfMOnSeveralPages)
         db(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='01', @IdTipoTransaccion=4,@IdBancoCuenta=3,@IdMoneda='GTQ',@Numero=%1,"
                           "@Fecha='%2',@IdUsuario='demo'")
                .arg(770000 + n)
-               .arg(QDate::currentDate().toString(Qt::ISODate)));
+               .arg(cdb::today().toString(Qt::ISODate)));
     const Document d = runReport();
     const int pages = d.pageCount();
     ASSERT_GE(pages, 3);

@@ -2,6 +2,7 @@
 // the report laid out against a fresh demo company, its "Excel" export read back by openpyxl, and
 // its PDF read back by poppler.
 #include "platform/readers.h"
+#include "companydb/clock.h"
 #include "support/fixtures.h"
 
 #include "app/frmMenu.h"
@@ -128,7 +129,7 @@ TEST_F(MovementDetail, EveryControlOfTheReportInItsSection)
 
 TEST_F(MovementDetail, OpensWithTheMonthSoFarOrderedByDate)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     EXPECT_EQ(w->objectName(), "frmRep_DetMov");
     EXPECT_EQ(w->windowTitle(), "Detalle de Movimientos");
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -220,7 +221,7 @@ TEST_F(MovementDetail, DeleteInTheTransactionListGoesBackToEveryType)
 
 TEST_F(MovementDetail, TheReportOfTheLastThreeMonths)
 {
-    const QDate to = QDate::currentDate(), from = to.addMonths(-3);
+    const QDate to = cdb::today(), from = to.addMonths(-3);
     ReportPreview* p = print("1", from, to);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->zoom(), 135);
@@ -271,7 +272,7 @@ TEST_F(MovementDetail, TheReportOfTheLastThreeMonths)
 
 TEST_F(MovementDetail, OneTypeByNumberNamesTheTypeInTheHeading)
 {
-    ReportPreview* p = print("1", QDate::currentDate().addMonths(-4), QDate::currentDate(), "2", true);
+    ReportPreview* p = print("1", cdb::today().addMonths(-4), cdb::today(), "2", true);
     ASSERT_NE(p, nullptr);
     const Document& d = p->document();
     EXPECT_EQ(d.texts("lLinea4"), QStringList({"Cheque"}));
@@ -300,7 +301,7 @@ TEST_F(MovementDetail, NoRowsPrintsTheHeadingsAndATotalOfZero)
 TEST_F(MovementDetail, ExcelWritesTheLinesUnderTheCaptionsToAWorkbook)
 {
     REQUIRE_OPENPYXL();
-    const QDate to = QDate::currentDate(), from = to.addMonths(-3);
+    const QDate to = cdb::today(), from = to.addMonths(-3);
     ReportPreview* p = print("1", from, to);
     ASSERT_NE(p, nullptr);
     const cdb::Result rows = expected(1, from, to);
@@ -351,7 +352,7 @@ TEST_F(MovementDetail, TheWorkbookNameTakesTheExtensionOnlyWhenItLacksIt)
         const char* written;
     } names[] = {{"uno", "uno.xlsx"}, {"dos.xlsx", "dos.xlsx"}, {"tres.XLSX", "tres.XLSX"}, {"cuatro.xls", "cuatro.xls.xlsx"}};
     for (const auto& n : names) {
-        ReportPreview* p = print("2", QDate::currentDate().addDays(-20), QDate::currentDate());
+        ReportPreview* p = print("2", cdb::today().addDays(-20), cdb::today());
         ASSERT_NE(p, nullptr);
         messages.files.push_back(dir.filePath(QString::fromLatin1(n.typed)));
         messages.opened.clear();
@@ -364,7 +365,7 @@ TEST_F(MovementDetail, TheWorkbookNameTakesTheExtensionOnlyWhenItLacksIt)
 
 TEST_F(MovementDetail, ACancelledWorkbookNameClosesTheReportWithoutAFile)
 {
-    ReportPreview* p = print("1", QDate::currentDate().addMonths(-1), QDate::currentDate());
+    ReportPreview* p = print("1", cdb::today().addMonths(-1), cdb::today());
     ASSERT_NE(p, nullptr);
     trigger(p, "Excel"); // no name queued: the dialog is cancelled
     EXPECT_EQ(messages.fileRequests.size(), 1u);
@@ -377,14 +378,14 @@ TEST_F(MovementDetail, ACancelledWorkbookNameClosesTheReportWithoutAFile)
 TEST_F(MovementDetail, ThePdfReadsBack)
 {
     REQUIRE_PDFTOTEXT();
-    ReportPreview* p = print("1", QDate::currentDate().addMonths(-3), QDate::currentDate());
+    ReportPreview* p = print("1", cdb::today().addMonths(-3), cdb::today());
     ASSERT_NE(p, nullptr);
     const QString path = dir.filePath("detalle.pdf");
     messages.files.push_back(path);
     trigger(p, "tbPdf");
     const QString text = pdfText(path);
     const Document& d = p->document();
-    for (const QString& s : {QString("Distribuidora La Ceiba, S.A."), QString("Detalle de Movimientos"), "Fecha Inicial: " + shortDate(QDate::currentDate().addMonths(-3)), "Fecha Final: " + shortDate(QDate::currentDate()),
+    for (const QString& s : {QString("Distribuidora La Ceiba, S.A."), QString("Detalle de Movimientos"), "Fecha Inicial: " + shortDate(cdb::today().addMonths(-3)), "Fecha Final: " + shortDate(cdb::today()),
                              QString("Banco Industrial del Norte - 001-123456-7 GTQ"), QString("A Nombre de:"), QString("Observaciones"),
                              d.texts("Field17").front(), QString("TOTAL:"), d.texts("Field19").front(), QString("PAGINA:"), QString("DE:")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString();

@@ -1,6 +1,7 @@
 // The account statement window: its choices and checks, the report with its running balance and
 // alternating rows, the preview's "Excel" tool, and the workbook of "Exportar" read back by openpyxl.
 #include "helpers.h"
+#include "companydb/clock.h"
 #include "platform/readers.h"
 
 #include "app/frmMenu.h"
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(StatementWindow, OpensWithTheMonthSoFar)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     EXPECT_EQ(w->windowTitle(), "Estado de Cuenta");
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosCatalogo @Opcion='11'"}));
@@ -91,7 +92,7 @@ TEST_F(StatementWindow, OpensWithTheMonthSoFar)
 
 TEST_F(StatementWindow, BothOutputsCheckTheDatesThenTheAccount)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
     const struct {
         int account;
         QDate from, to;
@@ -176,7 +177,7 @@ TEST_F(StatementWindow, ExcelToolWritesTheStatementOnceHeadedAndClosesThePreview
 {
     REQUIRE_OPENPYXL();
     // four months of the demo's quetzal account: several pages
-    choose(1, QDate::currentDate().addMonths(-4), QDate::currentDate());
+    choose(1, cdb::today().addMonths(-4), cdb::today());
     w->cImprimir->click();
     settle();
     ASSERT_NE(preview(), nullptr);

@@ -1,6 +1,7 @@
 // Voids: the search and its checks, light-red void rows, the question, the void command with the
 // account and type of the search that filled the grid, and the server's refusals.
 #include "helpers.h"
+#include "companydb/clock.h"
 
 #include "core/formats.h"
 #include "reports/frmMov_Anulaciones.h"
@@ -12,7 +13,7 @@
 class Voids : public ReportsTest {
 protected:
     frmMov_Anulaciones* w = nullptr;
-    const QDate today = QDate::currentDate();
+    const QDate today = cdb::today();
 
     void SetUp() override
     {

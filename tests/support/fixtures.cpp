@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "companydb/clock.h"
 #include "support/postgres.h"
 
 #include "companydb/database.h"
@@ -224,7 +225,7 @@ QString statusOf(const cdb::Result& r)
     return r.rows.empty() || c < 0 ? QStringLiteral("<sin fila>") : r.rows[0][c].toString();
 }
 
-QString isoToday() { return QDate::currentDate().toString(Qt::ISODate); }
+QString isoToday() { return cdb::today().toString(Qt::ISODate); }
 
 QString withParams(const QString& head, QList<QPair<QString, QString>> params, const QString& overrides)
 {

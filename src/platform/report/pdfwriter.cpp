@@ -1,4 +1,5 @@
 #include "platform/report/pdfwriter.h"
+#include "companydb/clock.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -540,7 +541,7 @@ bool Writer::finish(const QString& title, const QString& creator)
     beginObject(catalog_);
     write("<</Type /Catalog /Pages " + ref(pageTree_) + ">>\nendobj\n");
     beginObject(info_);
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString now = cdb::clockNow().toString(QStringLiteral("yyyyMMddHHmmss"));
     write("<</Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" + now.toLatin1()
           + ")>>\nendobj\n");
 

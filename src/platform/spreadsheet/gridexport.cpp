@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/gridexport.h"
+#include "companydb/clock.h"
 
 #include "core/grid.h"
 #include "core/messages.h"
@@ -127,7 +128,7 @@ QString exportGrid(const DataGrid& grid, const QString& title, int firstColumn)
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
     if (name.isEmpty())
         name = QStringLiteral("Lista");
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString stamp = cdb::clockNow().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     QString path = QDir(folder).filePath(QStringLiteral("%1 %2.xlsx").arg(name, stamp));
     for (int n = 2; QFile::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(name, stamp).arg(n));
