@@ -1,4 +1,5 @@
 #include "companydb/database.h"
+#include "companydb/clock.h"
 #include "companydb/connection.h"
 #include "companydb/parser.h"
 #include "companydb/procedure.h"
@@ -373,7 +374,7 @@ bool Database::create(const QString& address, const CreateOptions& options, QStr
             createCurrentSchema(*c, ctx);
             seedCompany(ctx, options.companyName, options.adminPassword);
             if (options.demo)
-                seedDemo(ctx);
+                seedDemo(ctx, options.today.isValid() ? options.today : today());
         },
         &e);
     if (!ok) {

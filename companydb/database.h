@@ -6,6 +6,7 @@
 #include "companydb/dialect.h"
 #include "companydb/result.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -25,6 +26,7 @@ public:
         bool demo = false;
         QString adminPassword;                       // password of the administrator "admin"
         QString companyName = QStringLiteral("Mi Empresa, S.A.");
+        QDate today;                                 // the demo's "today"; the clock's when not given
     };
     // Creates a new company: a file that must not exist, or an empty PostgreSQL database (made when
     // it is missing and the login may create databases).

@@ -97,7 +97,7 @@ struct Reconciliation {
 
 class Demo {
 public:
-    explicit Demo(Ctx& c) : c_(c), rng_(20250320), today_(cdb::today()) {}
+    Demo(Ctx& c, const QDate& today) : c_(c), rng_(20250320), today_(today) {}
     void run();
 
 private:
@@ -110,6 +110,8 @@ private:
     void reservations();
     void receipts();
     void reconciliations();
+    qint64 keepOutstanding(int acc, qint64 rec, const QDate& first, const QDate& last);
+    Movement outstandingMovement(int type, int acc, const QDate& date);
     void write();
 
     double usdRate(const QDate& d) const
@@ -628,9 +630,88 @@ void Demo::reconciliations()
                 m.bankDate = std::min(m.date.addDays(1), last);
                 statement += credit(m.type) ? m.total : -m.total;
             }
+            if (open)
+                statement += keepOutstanding(acc, rec, first, last);
             reconciliations_.push_back({rec, acc, first.toString(QStringLiteral("MM-yyyy")), statement, open});
         }
     }
+}
+
+// Whatever the calendar gave the month, the open reconciliation shows outstanding documents of two
+// kinds (a deposit in transit and a debit not yet on the statement) beside marked ones: where the
+// month has no such movement one is added, where all of a kind were marked the latest goes back.
+// Answers what the statement balance changes by.
+qint64 Demo::keepOutstanding(int acc, qint64 rec, const QDate& first, const QDate& last)
+{
+    const int debitType = account(acc).range != 0 ? CHQ : ND;
+    qint64 change = 0;
+    auto inMonth = [&](const Movement& m) { return m.account == acc && m.state == u'R' && m.date >= first && m.date <= last; };
+    for (const int type : {int(DEP), debitType}) {
+        bool outstanding = false;
+        Movement* latestMarked = nullptr;
+        for (Movement& m : movements_) {
+            if (!inMonth(m) || m.type != type || m.related.isValid())
+                continue;
+            if (m.reconciliation == 0)
+                outstanding = true;
+            else if (m.reconciliation == rec)
+                latestMarked = &m;
+        }
+        if (outstanding)
+            continue;
+        if (latestMarked) {
+            latestMarked->reconciliation = 0;
+            change -= credit(type) ? latestMarked->total : -latestMarked->total;
+            continue;
+        }
+        add(outstandingMovement(type, acc, type == DEP ? first.addDays(9) : first.addDays(19)));
+    }
+    // and one marked movement at least, so the worksheet shows both colours
+    bool marked = false;
+    for (const Movement& m : movements_)
+        marked = marked || (m.account == acc && m.reconciliation == rec);
+    if (!marked) {
+        Movement m = outstandingMovement(DEP, acc, first.addDays(4));
+        m.reconciliation = rec;
+        m.bankDate = m.date.addDays(1);
+        change += m.total;
+        add(std::move(m));
+    }
+    return change;
+}
+
+// An applied movement of the account in its own currency, made for the reconciliation above.
+Movement Demo::outstandingMovement(int type, int acc, const QDate& date)
+{
+    const Account& a = account(acc);
+    Movement m;
+    m.type = type;
+    m.account = acc;
+    m.date = date;
+    m.currency = QString::fromLatin1(a.currency);
+    m.tasaConta = m.currency == u"USD" ? usdRate(date) : 1.0;
+    m.valor = m.total = money(m.currency == u"USD" ? 845.5 : 6540.25);
+    if (type == CHQ) {
+        m.number = nextCheck(acc);
+        m.range = a.range;
+        m.payee = QStringLiteral("Papelería La Estrella");
+        m.remarks = QStringLiteral("Pago a ") + m.payee;
+    } else {
+        m.number = 200000 + (movementId_ + 1) * 7 + acc;
+        m.remarks = type == DEP ? QStringLiteral("Depósito de cobros del día") : QStringLiteral("Cargo por servicio de banca electrónica");
+    }
+    if (type == DEP)
+        m.cash = m.valor;
+    m.created = stampOn(date);
+    m.applied = m.created.addSecs(900);
+    if (type == DEP)
+        otherLine(m, "1102001", m.valor, "01");
+    else if (type == ND)
+        otherLine(m, "5101001", m.valor, "01", "100");
+    else
+        otherLine(m, "2101001", m.valor, "01");
+    bankLine(m);
+    return m;
 }
 
 void Demo::write()
@@ -704,6 +785,6 @@ void Demo::receipts()
 
 } // namespace
 
-void seedDemo(Ctx& c) { Demo(c).run(); }
+void seedDemo(Ctx& c, const QDate& today) { Demo(c, today).run(); }
 
 } // namespace cdb

@@ -1,5 +1,6 @@
 #pragma once
 // The company database's tables (version 1 of the schema, schema.sql) and the data of a new company.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +20,5 @@ void seedCompany(Ctx& c, const QString& companyName, const QString& adminPasswor
 int logoForCompany(const QString& companyName);
 // The demo company (demo.cpp): users, banks, accounts, chart of accounts, movements and their entries,
 // reconciliations, transfers, reservations, receipts.
-void seedDemo(Ctx& c);
+void seedDemo(Ctx& c, const QDate& today);
 } // namespace cdb

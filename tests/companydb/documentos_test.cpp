@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         CompanyDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         sql("INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta, Activa) "
             "VALUES (6, 'BCI', '900-000001-0', 'Cuenta de Pruebas', 'GTQ', '1101004', 'S')");
     }

@@ -77,6 +77,8 @@ protected:
     {
         registerTestProcedures();
         CompanyDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
     }
     // Runs a command text: its answer, or the failure's text in *failure.
     cdb::Result call(const QString& text, QString* failure = nullptr)
