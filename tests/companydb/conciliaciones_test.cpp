@@ -105,9 +105,9 @@ TEST_P(Reconciliations, BanksAndTheirAccountsForTheList)
 
 TEST_P(Reconciliations, ListSelectsByBankAndAccountNewestPeriodFirst)
 {
-    // two periods whose texts sort the other way round
-    ASSERT_EQ(create("4", "12-2025"), "");
-    ASSERT_EQ(create("4", "01-2026"), "");
+    // two periods whose texts sort the other way round, long before the demo's
+    ASSERT_EQ(create("4", "12-2001"), "");
+    ASSERT_EQ(create("4", "01-2002"), "");
     const struct {
         const char* bank;
         int account;
@@ -120,7 +120,7 @@ TEST_P(Reconciliations, ListSelectsByBankAndAccountNewestPeriodFirst)
     }
     const cdb::Result bdr = db("Exec cdxGetBancosConciliaciones @Opcion='01', @IdBanco='BDR', @IdCuenta=0");
     const QDate m1 = lastMonth, m2 = lastMonth.addMonths(-1), m3 = lastMonth.addMonths(-2);
-    EXPECT_EQ(column(bdr, "Periodo"), QStringList({periodOf(m1), periodOf(m2), periodOf(m3), "01-2026", "12-2025"}));
+    EXPECT_EQ(column(bdr, "Periodo"), QStringList({periodOf(m1), periodOf(m2), periodOf(m3), "01-2002", "12-2001"}));
     EXPECT_EQ(column(bdr, "Estado"), QStringList({"A", "C", "C", "A", "A"}));
     EXPECT_EQ(bdr.first(u"Cuenta").toString(), "3-445-00987-0");
     EXPECT_EQ(bdr.first(u"Moneda").toString(), "Quetzales");

@@ -255,6 +255,8 @@ TEST_F(Worksheet, ARefusedMarkPutsTheTickAndTheColourBack)
     const auto all = candidates();
     const auto open = std::find_if(all.begin(), all.end(), [](const Candidate& c) { return !c.marked; });
     const auto marked = std::find_if(all.begin(), all.end(), [](const Candidate& c) { return c.marked; });
+    ASSERT_NE(open, all.end());
+    ASSERT_NE(marked, all.end());
     // closed from another workstation meanwhile
     sql("UPDATE BancosConciliaciones SET Estado = 'C' WHERE IdConciliacion = " + key);
     const struct {
@@ -356,6 +358,7 @@ TEST_F(Worksheet, AFailureGivesTheWindowBackAndShowsTheNumbersNotFoundSoFar)
     pick(sheet->IdTipoTransaccion, "2");
     const auto checks = candidates(2);
     const auto open = std::find_if(checks.begin(), checks.end(), [](const Candidate& c) { return !c.marked; });
+    ASSERT_NE(open, checks.end());
     loadBook(QJsonArray{QJsonArray{open->number, open->amount}, QJsonArray{999999, 10}, QJsonArray{"abc", 5}, QJsonArray{999998, 10}});
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QString::fromUtf8("La celda A3 debe tener un número y tiene \"abc\"."));

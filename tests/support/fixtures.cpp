@@ -72,13 +72,16 @@ QStringList TestMessages::texts() const
     return l;
 }
 
-// The demo company is made once per test program and copied for each test.
+// The demo company is made once per test program and day, and copied for each test: a run that
+// goes past midnight gets a demo built around the new day, as the tests read it.
 static QString templateDatabase()
 {
     static QTemporaryDir folder;
     static QString path;
-    if (path.isEmpty()) {
-        path = folder.filePath(QStringLiteral("plantilla.cbdb"));
+    static QDate madeOn;
+    if (path.isEmpty() || madeOn != cdb::today()) {
+        madeOn = cdb::today();
+        path = folder.filePath(QStringLiteral("plantilla-%1.cbdb").arg(madeOn.toString(QStringLiteral("yyyyMMdd"))));
         cdb::Database::CreateOptions o;
         o.demo = true;
         o.adminPassword = QStringLiteral("admin");

@@ -1,4 +1,5 @@
 #include "support/postgres.h"
+#include "companydb/clock.h"
 
 #include "companydb/database.h"
 
@@ -77,8 +78,11 @@ static QString processTag() { return QStringLiteral("cdbt_%1").arg(QCoreApplicat
 QString freshPostgresCompany(QString* error)
 {
     static QString templateName;
+    static QDate madeOn;
     static int serial = 0;
-    if (templateName.isEmpty()) {
+    // the demo follows the day it is made: a run that goes past midnight makes it again
+    if (templateName.isEmpty() || madeOn != cdb::today()) {
+        madeOn = cdb::today();
         const QString name = processTag() + QStringLiteral("_plantilla");
         postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)});
         cdb::Database::CreateOptions o;
@@ -88,9 +92,10 @@ QString freshPostgresCompany(QString* error)
         if (!cdb::Database::create(postgresAddress(name), o, error))
             return QString();
         cdb::Database::close(postgresAddress(name));
-        templateName = name;
         // the template goes when the test program ends
-        qAddPostRoutine([] { postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName)}); });
+        if (templateName.isEmpty())
+            qAddPostRoutine([] { postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName)}); });
+        templateName = name;
     }
     const QString name = QStringLiteral("%1_%2").arg(processTag()).arg(++serial);
     if (!postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name),
