@@ -23,7 +23,9 @@ caldora_test_dates() {
     echo "Fechas forzadas: falta libfaketime (paquete faketime)." >&2
     return 1
   fi
-  local default_dates="2026-11-30 17:45:00;2026-12-31 23:59:00;2027-01-01 00:00:30;2028-02-29 12:00:00;2026-12-14 09:00:00;2026-12-20 11:00:00;2027-03-01 08:30:00;2026-02-06 10:00:00;2026-03-01 10:00:00;2026-06-06 10:00:00;2026-10-04 10:00:00"
+  # "|pg": the PostgreSQL half runs at that date too (its date arithmetic is its own); elsewhere the
+  # company file only, to keep the run short
+  local default_dates="2026-11-30 17:45:00|pg;2026-12-31 23:59:00|pg;2027-01-01 00:00:30|pg;2028-02-29 12:00:00|pg;2026-12-14 09:00:00;2026-12-20 11:00:00;2027-03-01 08:30:00;2026-02-06 10:00:00;2026-03-01 10:00:00;2026-06-06 10:00:00;2026-10-04 10:00:00"
   local dates="${CALDORA_TEST_DATES-$default_dates}"
   # every program whose answers follow the calendar; the drawing and file layers do not
   local programs=(companydb_tests reports_tests reconciliation_tests movements_tests checks_tests catalogs_tests lookups_tests app_tests core_tests)
@@ -32,14 +34,20 @@ caldora_test_dates() {
   local skip='DemoCompany.*:Processes.*'
   local failed=() date program
   IFS=';' read -r -a date_list <<<"$dates"
-  for date in "${date_list[@]}"; do
-    [ -n "$date" ] || continue
-    echo "== Pruebas con la fecha $date"
+  local entry with_pg
+  for entry in "${date_list[@]}"; do
+    [ -n "$entry" ] || continue
+    date="${entry%|pg}"
+    with_pg=0
+    [ "$date" != "$entry" ] && [ -n "${CALDORA_TEST_PG:-}" ] && with_pg=1
+    local filter="-$skip"
+    ((with_pg)) || filter="$filter:*Postgres*"
+    echo "== Pruebas con la fecha $date$( ((with_pg)) && echo ' (archivo y PostgreSQL)' || echo ' (archivo)')"
     local offset
     offset=$(( $(date -d "$date" +%s) - $(date +%s) ))
     local fake
     fake="$( ((offset < 0)) && echo "${offset}s" || echo "+${offset}s")"
-    if [ -n "${CALDORA_TEST_PG:-}" ]; then
+    if ((with_pg)); then
       caldora_pg_restart "$lib" "$fake" || { failed+=("$date: PostgreSQL"); continue; }
     fi
     local logs
@@ -51,7 +59,7 @@ caldora_test_dates() {
       while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
       ( cd "$build_dir/tests" &&
         LD_PRELOAD="$lib" FAKETIME="$fake" FAKETIME_DONT_FAKE_MONOTONIC=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
-          "./$program" --gtest_brief=1 --gtest_filter="-$skip" >"$logs/$program.log" 2>&1
+          "./$program" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$program.log" 2>&1
         echo $? >"$logs/$program.rc" ) &
     done
     wait
