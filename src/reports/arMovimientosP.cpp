@@ -81,10 +81,10 @@ Report arMovimientosP()
     r.detail.add(field(QStringLiteral("Field11"), QStringLiteral("Debe"), at(kDebe, 0, 230), small, QStringLiteral("#,##0.00"), right));
     r.detail.add(field(QStringLiteral("Field12"), QStringLiteral("Haber"), at(kHaber, 0, 230), small, QStringLiteral("#,##0.00"), right));
     r.detail.onFormat = [](SectionEvent& e) {
-        // the account code in the company's format (as it is, without one); a movement without lines shows none
+        // the account code in the company's format; a movement without lines shows none
         ControlInstance* code = e.control(QStringLiteral("fCuenta"));
         if (!code->text.isEmpty())
-            code->text = shownAccount(code->text);
+            code->text = formatAccount(code->text);
     };
 
     // the sums of the block
