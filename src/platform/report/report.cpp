@@ -584,19 +584,17 @@ bool Layouter::run()
         for (int g = closing; g < groups; ++g)
             footers += rep_.groups[g].footer.visible ? rep_.groups[g].footer.height : 0;
         // a heading keeps on its page the headings inside it, its first line, and the footers that line
-        // closes (a group of one line goes whole); a block taller than a fresh page keeps just the line
+        // closes (a group of one line goes whole). A block taller than a fresh page cannot go whole:
+        // the heading then keeps just its line, and the line does not leave it for its footers.
+        int block = detailHeight + footers;
+        for (int g = k; g < groups; ++g)
+            block += rep_.groups[g].header.visible ? rep_.groups[g].header.height : 0;
+        const bool whole = block <= freshPageBody();
         for (int g = k; g < groups; ++g) {
-            if (!rep_.groups[g].keepHeaderWithDetail) {
-                place(rep_.groups[g].header, r);
-                continue;
-            }
-            int keep = detailHeight;
+            int keep = detailHeight + (whole ? footers : 0);
             for (int inner = g + 1; inner < groups; ++inner)
                 keep += rep_.groups[inner].header.visible ? rep_.groups[inner].header.height : 0;
-            const int own = rep_.groups[g].header.visible ? rep_.groups[g].header.height : 0;
-            if (own + keep + footers <= freshPageBody())
-                keep += footers;
-            place(rep_.groups[g].header, r, keep);
+            place(rep_.groups[g].header, r, rep_.groups[g].keepHeaderWithDetail ? keep : 0);
         }
         for (auto& [control, sum] : sums_)
             if (sum.column >= 0) {
@@ -605,7 +603,7 @@ bool Layouter::run()
                     sum.total += v.typeId() == QMetaType::QString ? toNumber(v.toString()) : v.toDouble();
             }
         // the last line of a group keeps its footers on its page
-        place(rep_.detail, r, footers);
+        place(rep_.detail, r, whole ? footers : 0);
         ++detailCount_;
         if (failed_)
             return false;

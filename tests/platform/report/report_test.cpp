@@ -349,6 +349,30 @@ TEST(ReportKeepTogether, AHeadingKeepsItsFirstLineAndTheFootersThatLineCloses)
             }
 }
 
+// A block that no page can hold whole (its sums take nearly a page): the heading still keeps its
+// line, and nothing is pushed onto a page of its own for nothing.
+TEST(ReportKeepTogether, ABlockTallerThanAPageKeepsItsHeadingWithItsLine)
+{
+    const int body = 15840 - 360 - 400 - 360 - 600;
+    for (int filler = 1; filler <= body / 270 + 2; ++filler) {
+        Report r = blocksReport(false, blockRows({{"A", "a", filler}, {"B", "b", 1}, {"C", "c", 1}}));
+        r.groups[0].footer.height = body - 300; // the sums of a block fill a page but for the heading
+        const Document d = runOk(r);
+        const std::string where = std::to_string(filler) + " filler lines";
+        ASSERT_EQ(d.texts("fLinea").size(), std::size_t(filler + 2)) << where;
+        for (const char* block : {"b", "c"})
+            EXPECT_EQ(pageOf(d, "fBloque", block), pageOf(d, "fLineaBloque", block)) << where << ", block " << block;
+        for (int p = 0; p < d.pageCount(); ++p) {
+            const Item* last = nullptr;
+            for (const Item& i : d.pages[p].items)
+                if (i.section && i.section->kind != SectionKind::PageHeader && i.section->kind != SectionKind::PageFooter)
+                    last = &i;
+            ASSERT_NE(last, nullptr) << where << ", page " << p + 1;
+            EXPECT_NE(last->section->kind, SectionKind::GroupHeader) << where << ", page " << p + 1;
+        }
+    }
+}
+
 TEST_F(Reports, ASubReportRunsItsOwnCommandInPlace)
 {
     auto summary = std::make_shared<Report>();
