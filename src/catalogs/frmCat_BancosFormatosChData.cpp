@@ -204,8 +204,8 @@ void frmCat_BancosFormatosChData::print()
         readItems();
         readAudit();
     }
-    // the sample with the format on the screen; one not yet created prints as the layout stands
-    QWidget* preview = checks::printCheckVoucher(kSampleCheck, stored ? qint64(toNumber(IdFormato->text())) : 0);
+    // the sample check, with the format on the screen; one not yet created prints as the layout stands
+    QWidget* preview = checks::printSampleCheck(stored ? qint64(toNumber(IdFormato->text())) : 0);
     if (auto* w = qobject_cast<Window*>(preview))
         openChild(this, w, WhileOpen::Disabled);
 }

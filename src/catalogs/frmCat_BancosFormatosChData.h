@@ -2,7 +2,7 @@
 // The check print format editor: the format's description and length, and where each of the six
 // items of the check goes (X and Y in inches from the paper's edges, and its font size). It stays
 // open after "Grabar"; a new format becomes a change of the format just created. "Imprimir" saves
-// the items and prints the sample check with them.
+// the items and prints the sample check with them (built-in values, never a movement).
 #include "core/editorwindow.h"
 
 class DataGrid;
@@ -18,9 +18,6 @@ public:
     QLineEdit* Largo;
     DataGrid* vsData;
     QPushButton* cImprimir;
-
-    // The stored movement printed as the sample check.
-    static constexpr qint64 kSampleCheck = 63534;
 
 protected:
     void load() override;

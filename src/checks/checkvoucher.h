@@ -17,4 +17,15 @@ bool checkVoucherReport(qint64 movementId, qint64 formatCode, rpt::Report* repor
 // Null when there was nothing to show (the reason was shown).
 QWidget* printCheckVoucher(qint64 movementId, qint64 formatCode);
 
+// The sample check that lines a format up with the bank's stock: the voucher report filled with
+// values of its own (a sample payee and amount, today's date, a remark and two journal lines),
+// always marked "** NO NEGOCIABLE **". No movement of the company is read, so a company without
+// movements prints it too, and a real check can never come out of the printer by mistake. Its
+// items are placed by the format as for a movement's check. False only when the format's rows
+// could not be read (the reason was shown).
+bool sampleCheckReport(qint64 formatCode, rpt::Report* report);
+
+// Builds the sample and shows it in the preview; null when there was nothing to show.
+QWidget* printSampleCheck(qint64 formatCode);
+
 } // namespace checks

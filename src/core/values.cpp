@@ -120,6 +120,12 @@ QString formatAccount(const QString& code, const QString& mask)
     return code.size() == i ? r : QStringLiteral("Error");
 }
 
+QString shownAccount(const QString& code)
+{
+    const QString& mask = appContext().accountMask;
+    return mask.isEmpty() ? code : formatAccount(code, mask);
+}
+
 QString stripAccountSeparators(const QString& code)
 {
     QString s = code;

@@ -23,6 +23,10 @@ QDateTime serverNow();
 QString formatAccount(const QString& code);
 QString formatAccount(const QString& code, const QString& mask);
 QString stripAccountSeparators(const QString& code);
+// The code as the screens and reports show it: laid into the company's account-code format, or the
+// plain code when the company has no format (so such a company still sees and keeps its accounts);
+// "Error" when it does not fit the format.
+QString shownAccount(const QString& code);
 
 // True when one comma-separated element of `list` equals `item` exactly.
 bool listContains(const QString& list, const QString& item);

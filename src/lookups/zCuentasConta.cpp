@@ -60,7 +60,7 @@ zCuentasConta::zCuentasConta(QWidget* parent) : Window(parent), request_(lookupR
     vsData->setHeaders({QString(), QStringLiteral("Cuenta"), QStringLiteral("Descripcion"), QStringLiteral("Tipo")});
     vsData->setMinimumSize(560, 360);
     v->addWidget(vsData);
-    vsData->setColumnFormat(1, [](const QVariant& code) { return formatAccount(code.toString()); });
+    vsData->setColumnFormat(1, [](const QVariant& code) { return shownAccount(code.toString()); });
     makeFixedDialog();
 
     connect(txtFiltro, &QLineEdit::returnPressed, this, [this] { fill(txtFiltro->text()); });

@@ -111,7 +111,7 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
                         QStringLiteral("Valor"), QStringLiteral("Debe"), QStringLiteral("Haber")});
     for (int c = cId; c <= cSeccion; ++c)
         vsData->setColumnHidden(c, true);
-    vsData->setColumnFormat(cCodigo, [](const QVariant& v) { return v.isNull() || v.toString().isEmpty() ? QString() : formatAccount(v.toString()); });
+    vsData->setColumnFormat(cCodigo, [](const QVariant& v) { return v.isNull() || v.toString().isEmpty() ? QString() : shownAccount(v.toString()); });
     for (int c : {cValor, cDebe, cHaber}) {
         vsData->setColumnFormat(c, money);
         vsData->setColumnAlignment(c, Qt::AlignRight);

@@ -7,6 +7,8 @@
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/formats.h"
+#include "companydb/database.h"
+#include "platform/report/reportpreview.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -220,11 +222,10 @@ TEST_F(Formats, ImprimirSavesTheItemsAndPrintsTheSampleWithTheFormatOnScreen)
     const QStringList sent = takeCommands();
     EXPECT_EQ(itemCalls(sent).size(), 6);
     EXPECT_TRUE(sentTo(sent, "Exec cdxSetBancosCatalogo @Opcion='08'").isEmpty()); // the header is not saved
+    // the sample reads the format's items and no movement
     EXPECT_EQ(sent.mid(6), QStringList({"Exec cdxGetBancosCatalogo @Opcion='08', @IdUsuario='demo', @IdFormato=14",
                                         "Exec cdxGetBancosCatalogo @Opcion='09', @IdFormato=14",
-                                        "Exec cdxGetBancosMovimientos @Opcion='27', @IdTabla=63534",
-                                        "Exec cdxGetBancosMovimientos @Opcion='28', @IdTabla=14",
-                                        "Exec cdxGetBancosMovimientos @Opcion='25', @IdTabla=63534"}));
+                                        "Exec cdxGetBancosMovimientos @Opcion='28', @IdTabla=14"}));
     QWidget* preview = findWindow("arChequeVoucher");
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(e->isEnabled()); // the editor waits for the preview
@@ -244,22 +245,79 @@ TEST_F(Formats, ImprimirSavesTheItemsAndPrintsTheSampleWithTheFormatOnScreen)
     takeCommands();
     editor()->cImprimir->click();
     settle();
-    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosMovimientos @Opcion='27', @IdTabla=63534",
-                                           "Exec cdxGetBancosMovimientos @Opcion='25', @IdTabla=63534"}));
+    EXPECT_TRUE(takeCommands().isEmpty());
     ASSERT_NE(findWindow("arChequeVoucher"), nullptr);
     findWindow("arChequeVoucher")->close();
     settle();
 
-    // without the sample movement there is nothing to print, and the user is told
+    // the sample is no movement of the company: with the demo's check 63534 gone it prints just the same
     for (const char* table : {"BancosMovimientosDiario", "BancosConciliacionesDet"})
         sql(QStringLiteral("DELETE FROM %1 WHERE IdMovimiento = 63534").arg(QLatin1String(table)));
     sql("DELETE FROM BancosMovimientos WHERE IdTabla = 63534");
     messages.clear();
     editor()->cImprimir->click();
     settle();
-    EXPECT_EQ(messages.texts(), QStringList({"No existe el cheque del movimiento 63534; no hay nada que imprimir."}));
-    EXPECT_EQ(findWindow("arChequeVoucher"), nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    ASSERT_NE(findWindow("arChequeVoucher"), nullptr);
+    findWindow("arChequeVoucher")->close();
+    settle();
     EXPECT_TRUE(editor()->isEnabled());
+}
+
+// A company made without the demo has no movements at all: its first format is created, placed
+// and printed as a sample like any other.
+class FormatsOfANewCompany : public Formats {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp(); // the list opens on the new company, in the test
+        const QString blank = dir.filePath(QStringLiteral("nueva.cbdb"));
+        cdb::Database::CreateOptions o; // no demo: as `caldora-companydb init` makes a company
+        o.adminPassword = QStringLiteral("admin");
+        QString e;
+        ASSERT_TRUE(cdb::Database::create(blank, o, &e)) << e.toStdString();
+        dbPath = blank;
+        appContext().connectionString = connectionStringFor(blank);
+        ASSERT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos").rows[0][0].toInt(), 0);
+    }
+};
+
+TEST_F(FormatsOfANewCompany, TheSampleCheckPrintsWithTheFirstFormat)
+{
+    list = new frmCat_BancosFormatosChCon;
+    openChild(nullptr, list);
+    settle();
+    EXPECT_EQ(child<DataGrid>(list, "vsData")->dataRows(), 0);
+    press(list, "N");
+    auto* e = editor();
+    ASSERT_NE(e, nullptr);
+    typeInto(e, "Descripcion", "Primer formato");
+    typeInto(e, "Largo", "7");
+    clickSave(e);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    ASSERT_EQ(e->vsData->dataRows(), 6);
+    const QString code = e->IdFormato->text();
+    editCell(e->vsData, 4, 3, "1.5"); // the payee at 1.5 x 1.25 inches
+    editCell(e->vsData, 4, 4, "1.25");
+    takeCommands();
+    e->cImprimir->click();
+    settle();
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    for (const QString& c : takeCommands())
+        EXPECT_FALSE(c.startsWith("Exec cdxGetBancosMovimientos @Opcion='27'") || c.startsWith("Exec cdxGetBancosMovimientos @Opcion='25'"))
+            << c.toStdString();
+    auto* preview = qobject_cast<rpt::ReportPreview*>(findWindow("arChequeVoucher"));
+    ASSERT_NE(preview, nullptr);
+    const rpt::Document& d = preview->document();
+    ASSERT_EQ(d.pageCount(), 1);
+    EXPECT_EQ(d.texts("fldNombreCheque"), QStringList({"NOMBRE DEL BENEFICIARIO"}));
+    ASSERT_EQ(d.find("fldNombreCheque").size(), 1u);
+    EXPECT_EQ(d.find("fldNombreCheque")[0]->rect.topLeft(), QPoint(qRound(1.5 * 1440), qRound(1.25 * 1440)));
+    EXPECT_EQ(d.texts("txtNoNegociable"), QStringList({"** NO NEGOCIABLE **"}));
+    EXPECT_EQ(d.texts("fCuenta").size(), 2);
+    preview->close();
+    settle();
+    EXPECT_EQ(code, sql("SELECT MAX(IdFormato) FROM BancosFormatos").rows[0][0].toString());
 }
 
 // Enter ends the cell being typed and stays in the grid; Esc throws the typing away.

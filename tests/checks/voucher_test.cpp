@@ -1,9 +1,12 @@
 // The check with its voucher on the report engine: the six check items where a format puts them,
-// the summary box, the journal lines with their totals, and what happens without a check.
+// the summary box, the journal lines with their totals, and what happens without a check; and
+// the sample check of the format editor, made of values of its own.
 #include "checks/arChequeVoucher.h"
 #include "companydb/clock.h"
 #include "checks/checkvoucher.h"
 #include "checks/words.h"
+#include "companydb/database.h"
+#include "core/appcontext.h"
 #include "core/formats.h"
 #include "platform/readers.h"
 #include "platform/report/reportpreview.h"
@@ -153,5 +156,83 @@ TEST_F(Voucher, ThePreviewWritesTheCheckToPdf)
     }
     EXPECT_NEAR(amountStart, 6.6 * 72, 2 * kPointsPerMm);
     EXPECT_LT(lineEnd, amountStart);
+    preview->close();
+}
+
+// The sample check: its own payee, amount, remark and lines, today's date, always not negotiable,
+// its items where the format puts them, as a movement's check; no movement is read.
+TEST_F(Voucher, TheSampleCheckIsMadeOfItsOwnValues)
+{
+    // the demo's check 63534 made negotiable: the sample still carries the mark, and none of its values
+    sql("UPDATE BancosMovimientos SET NoNegociable = 'N' WHERE IdTabla = 63534");
+    takeCommands();
+    rpt::Report r;
+    ASSERT_TRUE(checks::sampleCheckReport(14, &r));
+    rpt::Document d;
+    ASSERT_TRUE(rpt::run(r, &d));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosMovimientos @Opcion='28', @IdTabla=14"}));
+    ASSERT_EQ(d.pageCount(), 1);
+    const QDate today = cdb::today();
+    const struct {
+        const char* control;
+        double x, y, size;
+        QString text;
+    } items[] = {
+        {"txtLugarFecha", 3.5, 0.9, 10, voucherPlaceDate(today)},
+        {"fldTotal", 6.6, 0.9, 11, "12,345.67"},
+        {"txtConverse", 1.0, 1.75, 9, "DOCE MIL TRESCIENTOS CUARENTA Y CINCO CON 67/100"},
+        {"fldNombreCheque", 1.2, 1.35, 10, "NOMBRE DEL BENEFICIARIO"},
+        {"txtNoNegociable", 1.0, 2.3, 8, "** NO NEGOCIABLE **"},
+        {"fldNumero", 6.6, 0.55, 10, "000000"},
+    };
+    for (const auto& i : items) {
+        const rpt::Item* it = only(d, i.control);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->rect.topLeft(), QPoint(qRound(i.x * 1440), qRound(i.y * 1440))) << i.control;
+        EXPECT_EQ(it->control->font.pointSizeF(), i.size) << i.control;
+        EXPECT_EQ(it->text, i.text) << i.control;
+    }
+    EXPECT_EQ(only(d, "txtFecha")->text, fmtDate(today));
+    EXPECT_EQ(only(d, "Field8")->text, "BANCO DE MUESTRA");
+    EXPECT_EQ(only(d, "Field14")->text, "12,345.67");
+    EXPECT_EQ(only(d, "Field16")->text, "NOMBRE DEL BENEFICIARIO");
+    EXPECT_EQ(only(d, "Field13")->text, "CHEQUE DE MUESTRA PARA ALINEAR EL FORMATO DE IMPRESION, SIN VALOR");
+    // two journal lines, one debit and one credit, and their totals
+    EXPECT_EQ(d.texts("fCuenta"), QStringList({"0000001", "0000002"}));
+    EXPECT_EQ(d.texts("Field4"), QStringList({"CUENTA DE GASTOS", "CUENTA DE BANCOS"}));
+    EXPECT_EQ(d.texts("fDebe"), QStringList({"12,345.67", "0.00"}));
+    EXPECT_EQ(d.texts("fHaber"), QStringList({"0.00", "12,345.67"}));
+    EXPECT_EQ(only(d, "Field5")->text, "12,345.67");
+    EXPECT_EQ(only(d, "Field6")->text, "12,345.67");
+
+    // without a format the items stay where the layout puts them, and no call is made at all
+    ASSERT_TRUE(checks::sampleCheckReport(0, &r));
+    ASSERT_TRUE(rpt::run(r, &d));
+    EXPECT_TRUE(takeCommands().isEmpty());
+    EXPECT_EQ(only(d, "txtLugarFecha")->rect.topLeft(), QPoint(720 + 1440, 720 + 1170));
+    EXPECT_EQ(d.texts("txtNoNegociable"), QStringList({"** NO NEGOCIABLE **"}));
+}
+
+// A company made without the demo has not one movement: the sample prints there too.
+TEST_F(Voucher, TheSamplePrintsInACompanyWithoutMovements)
+{
+    REQUIRE_PDFTOTEXT();
+    const QString blank = dir.filePath("nueva.cbdb");
+    cdb::Database::CreateOptions o; // as `caldora-companydb init` makes it, without --demo
+    o.adminPassword = "admin";
+    QString e;
+    ASSERT_TRUE(cdb::Database::create(blank, o, &e)) << e.toStdString();
+    appContext().connectionString = connectionStringFor(blank);
+    QWidget* w = checks::printSampleCheck(1); // no such format yet: the layout as it stands
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    auto* preview = qobject_cast<rpt::ReportPreview*>(w);
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = dir.filePath("muestra.pdf");
+    ASSERT_TRUE(preview->writePdfTo(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"** NO NEGOCIABLE **", "NOMBRE DEL BENEFICIARIO", "DOCE MIL TRESCIENTOS CUARENTA Y CINCO CON 67/100",
+                          "CUENTA DE GASTOS", "CUENTA DE BANCOS"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(voucherPlaceDate(cdb::today()))) << text.toStdString();
     preview->close();
 }

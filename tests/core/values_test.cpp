@@ -1,5 +1,7 @@
 #include "core/values.h"
 
+#include "core/appcontext.h"
+
 #include <gtest/gtest.h>
 
 TEST(Values, ToNumberReadsTheNumberAtTheStart)
@@ -42,6 +44,23 @@ TEST(Values, AccountCodesLaidIntoTheMask)
     for (const auto& c : cases)
         EXPECT_EQ(formatAccount(QString::fromLatin1(c.code), QString::fromLatin1(c.mask)).toStdString(), c.shown)
             << c.mask << " " << c.code;
+}
+
+// As screens and reports show a code: in the company's format, or as it is when the company has none.
+TEST(Values, AccountCodesAsShownWithAndWithoutACompanyFormat)
+{
+    const QString kept = appContext().accountMask;
+    const struct {
+        const char* mask;
+        const char* code;
+        const char* shown;
+    } cases[] = {{"#-#-##-###", "1101001", "1-1-01-001"}, {"#-#-##-###", "99999", "Error"}, {"", "1101001", "1101001"},
+                 {"", "4-1", "4-1"},                      {"", "", ""}};
+    for (const auto& c : cases) {
+        appContext().accountMask = QString::fromLatin1(c.mask);
+        EXPECT_EQ(shownAccount(QString::fromLatin1(c.code)).toStdString(), c.shown) << c.mask << " " << c.code;
+    }
+    appContext().accountMask = kept;
 }
 
 TEST(Values, CommandTextValuesStayOneValue)

@@ -383,3 +383,64 @@ TEST_F(MovementEditor, InsertSavesTheHeaderFirstThenOpensAnEmptyLine)
     EXPECT_EQ(row(e->vsData, 4, 12, 13), QStringList({"500.00", "500.00"}));
     EXPECT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=%1,@IdUsuario='demo'").arg(id)), "");
 }
+
+// A company whose settings hold no account-code format still sees and changes its journal lines:
+// codes show and are sent as they are, in the grid, the line editor and the lookup.
+TEST_F(MovementEditor, ACompanyWithoutAnAccountFormatKeepsItsLines)
+{
+    sql("UPDATE SYSDATA SET ContaFormatoCuentas = NULL");
+    loadCompanySettings();
+    ASSERT_EQ(appContext().accountMask, "");
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", 6101);
+    saveHeader(id, "C", 300, 1, 1);
+    const qint64 line = addLine(id, "5101002", 0, 300, "01", "100", "A2");
+    auto* e = openEditor(id);
+    EXPECT_EQ(e->vsData->text(1, 8), "1101002");
+    EXPECT_EQ(e->vsData->text(2, 8), "5101002");
+
+    // a line opened for a change shows its code and saves it unchanged
+    key(e, 2, Qt::Key_Return);
+    zPartidasDet* z = lineEditor();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->IdCuenta->text(), "5101002");
+    typeAndLeave(z->Haber, "250", z->Debe);
+    messages.clear();
+    takeCommands();
+    clickSave(z);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_EQ(takeCommands().mid(0, 2), QStringList({QString("Exec cdxGetContaCuentas @Opcion='06', @IdCuenta='5101002'"),
+                                                     QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04',@IdCuenta='5101002',"
+                                                             "@IdSucursal='01',@IdCentroCosto='100',@IdSeccion='A2',@Debe=0,@Haber=250")
+                                                         .arg(line)}));
+    EXPECT_EQ(lineEditor(), nullptr);
+
+    // a new line: the lookup lists plain codes, and the one picked is sent as it is
+    key(e, 0, Qt::Key_Insert);
+    z = lineEditor();
+    ASSERT_NE(z, nullptr);
+    QTest::keyClick(z->IdCuenta, Qt::Key_F1);
+    settle();
+    auto* lookup = findWindow("zCuentasConta");
+    ASSERT_NE(lookup, nullptr);
+    auto* grid = child<DataGrid>(lookup, "vsData");
+    int r = 1;
+    while (r <= grid->dataRows() && grid->text(r, 1) != "4101002")
+        ++r;
+    ASSERT_LE(r, grid->dataRows());
+    grid->setCurrentRow(r);
+    emit grid->rowActivated(r);
+    settle();
+    EXPECT_EQ(z->IdCuenta->text(), "4101002");
+    EXPECT_FALSE(z->Cuenta->text().isEmpty());
+    typeAndLeave(z->Debe, "50", z->Haber);
+    messages.clear();
+    takeCommands();
+    clickSave(z);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    const QStringList saved = sentTo(takeCommands(), QString("Exec cdxSetBancosMovimientos @Opcion='03', @IdTabla=%1").arg(id));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].contains(",@IdCuenta='4101002',")) << saved[0].toStdString();
+    EXPECT_EQ(lineEditor(), nullptr);
+    EXPECT_EQ(sql(QString("SELECT COUNT(*) FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND IdCuenta = '4101002'").arg(id)).rows[0][0].toInt(),
+              1);
+}

@@ -277,6 +277,8 @@ private:
     void layOut(const Section& s, std::vector<ControlInstance>& inst, const QColor& back, int height,
               const std::vector<std::pair<const ControlInstance*, Page>>& subs);
     int groupBreak(int row) const;
+    // The height a page offers below its page header, before its page footer.
+    int freshPageBody() const;
     bool visible(const Section& s) const { return s.visible; }
 
     Document& doc_;
@@ -531,6 +533,14 @@ int Layouter::groupBreak(int row) const
     return n;
 }
 
+int Layouter::freshPageBody() const
+{
+    if (continuous_)
+        return INT_MAX;
+    return pageSize_.height() - rep_.page.bottom - (rep_.pageFooter.visible ? rep_.pageFooter.height : 0) - top_
+        - (rep_.pageHeader.visible ? rep_.pageHeader.height : 0);
+}
+
 bool Layouter::run()
 {
     const int rows = data_ ? int(data_->rows.size()) : 0;
@@ -568,8 +578,20 @@ bool Layouter::run()
         for (auto& [control, sum] : sums_)
             if (sum.level >= k)
                 sum.total = 0;
+        // the footers this row closes: of every group that ends with it
+        const int closing = r + 1 < rows ? groupBreak(r + 1) : 0;
+        int footers = 0;
+        for (int g = closing; g < groups; ++g)
+            footers += rep_.groups[g].footer.visible ? rep_.groups[g].footer.height : 0;
+        // a heading keeps on its page the headings inside it, its first line, and the footers that line
+        // closes (a group of one line goes whole). A block taller than a fresh page cannot go whole:
+        // the heading then keeps just its line, and the line does not leave it for its footers.
+        int block = detailHeight + footers;
+        for (int g = k; g < groups; ++g)
+            block += rep_.groups[g].header.visible ? rep_.groups[g].header.height : 0;
+        const bool whole = block <= freshPageBody();
         for (int g = k; g < groups; ++g) {
-            int keep = detailHeight;
+            int keep = detailHeight + (whole ? footers : 0);
             for (int inner = g + 1; inner < groups; ++inner)
                 keep += rep_.groups[inner].header.visible ? rep_.groups[inner].header.height : 0;
             place(rep_.groups[g].header, r, rep_.groups[g].keepHeaderWithDetail ? keep : 0);
@@ -581,11 +603,7 @@ bool Layouter::run()
                     sum.total += v.typeId() == QMetaType::QString ? toNumber(v.toString()) : v.toDouble();
             }
         // the last line of a group keeps its footers on its page
-        const int closing = r + 1 < rows ? groupBreak(r + 1) : 0;
-        int keep = 0;
-        for (int g = closing; g < groups; ++g)
-            keep += rep_.groups[g].footer.visible ? rep_.groups[g].footer.height : 0;
-        place(rep_.detail, r, keep);
+        place(rep_.detail, r, whole ? footers : 0);
         ++detailCount_;
         if (failed_)
             return false;

@@ -93,7 +93,9 @@ struct Group {
     QString column;
     Section header;
     Section footer;
-    bool keepHeaderWithDetail = true; // a header never ends a page alone
+    // A header never ends a page alone: it keeps on its page the headers inside it, its first line and
+    // the footers that line closes.
+    bool keepHeaderWithDetail = true;
 };
 
 struct PageSetup {

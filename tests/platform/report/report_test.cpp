@@ -231,6 +231,148 @@ TEST_F(Reports, PageStartHidesTheHeaderOfLaterPages)
     EXPECT_EQ(first, 360);
 }
 
+// ------------------------------------------------------------------ a heading never ends a page alone
+
+namespace {
+
+// Rows of blocks inside kinds: (kind, block, how many lines).
+std::shared_ptr<cdb::Result> blockRows(const std::vector<std::tuple<QString, QString, int>>& blocks)
+{
+    auto r = std::make_shared<cdb::Result>();
+    r->columns = QStringList{"Tipo", "Bloque", "Linea", "Valor"};
+    for (const auto& [kind, block, lines] : blocks)
+        for (int l = 1; l <= lines; ++l)
+            r->rows.push_back({kind, block, l, 1.0});
+    return r;
+}
+
+// A layout made for page breaks: blocks of lines, each with its heading and its sums, optionally
+// inside kinds with their own heading and sums; page header and footer, and a report footer.
+// Each footer repeats its group's key, so a test can tell whose footer it is.
+Report blocksReport(bool kinds, std::shared_ptr<cdb::Result> rows)
+{
+    Report r;
+    r.name = "arBloques";
+    r.page.left = r.page.right = r.page.top = r.page.bottom = 360;
+    r.data.rows = std::move(rows);
+    r.pageHeader.height = 600;
+    r.pageHeader.add(label("lTitulo", "BLOQUES", {0, 0, 3000, 270}, arial));
+    r.pageFooter.height = 400;
+    r.pageFooter.add(pageNumber("fPagina", {0, 0, 800, 270}, arial));
+    if (kinds) {
+        Group& k = r.addGroup("Tipo", "ghTipo", "gfTipo");
+        k.header.height = 400;
+        k.header.add(field("fTipo", "Tipo", {0, 0, 2000, 270}, arial));
+        k.footer.height = 350;
+        k.footer.add(field("fTipoPie", "Tipo", {0, 0, 2000, 270}, arial));
+        k.footer.add(sum("sTipo", "Valor", {6000, 0, 1400, 270}, arial, "#,##0.00"));
+    }
+    Group& b = r.addGroup("Bloque", "ghBloque", "gfBloque");
+    b.header.height = 300;
+    b.header.add(field("fBloque", "Bloque", {0, 0, 2000, 270}, arial));
+    b.footer.height = 300;
+    b.footer.add(field("fBloquePie", "Bloque", {0, 0, 2000, 270}, arial));
+    b.footer.add(sum("sBloque", "Valor", {6000, 0, 1400, 270}, arial, "#,##0.00"));
+    r.detail.height = 270;
+    r.detail.add(field("fLineaBloque", "Bloque", {500, 0, 2000, 270}, arial));
+    r.detail.add(field("fLinea", "Linea", {3000, 0, 1000, 270}, arial));
+    r.reportFooter.height = 300;
+    r.reportFooter.add(sum("sTotal", "Valor", {6000, 0, 1400, 270}, arial, "#,##0.00"));
+    return r;
+}
+
+// The page (from 1) of a control's first item showing `text`; 0 when there is none.
+int pageOf(const Document& d, const char* control, const QString& text)
+{
+    for (int p = 1; p <= d.pageCount(); ++p)
+        for (const Item* i : d.find(QString::fromLatin1(control), p))
+            if (i->text == text)
+                return p;
+    return 0;
+}
+
+} // namespace
+
+// A block of one line goes to the next page whole: heading(s), its line and every footer that
+// line closes. The block is moved down a page one line at a time by a block of filler lines
+// before it, so every place where the page can end is tried.
+TEST(ReportKeepTogether, AHeadingKeepsItsFirstLineAndTheFootersThatLineCloses)
+{
+    const int body = 15840 - 360 - 400 - 360 - 600; // below the page header, above the page footer
+    const int fillerMax = body / 270 + 2;
+    enum After { Nothing, SameKind, OtherKind };
+    for (bool kinds : {false, true})
+        for (After after : {Nothing, SameKind, OtherKind})
+            for (int filler = 1; filler <= fillerMax; ++filler) {
+                std::vector<std::tuple<QString, QString, int>> blocks{{"A", "a", filler}, {"B", "b", 1}};
+                if (after == SameKind)
+                    blocks.emplace_back("B", "c", 2);
+                else if (after == OtherKind)
+                    blocks.emplace_back("C", "c", 2);
+                const int lines = filler + 1 + (after == Nothing ? 0 : 2);
+                const Document d = runOk(blocksReport(kinds, blockRows(blocks)));
+                const std::string where = "kinds " + std::to_string(kinds) + ", after " + std::to_string(after) + ", " + std::to_string(filler)
+                                          + " filler lines";
+                ASSERT_EQ(d.texts("fLinea").size(), std::size_t(lines)) << where;
+
+                // on no page is a heading the last band before the page footer, and no page is empty
+                for (int p = 0; p < d.pageCount(); ++p) {
+                    const Item* last = nullptr;
+                    for (const Item& i : d.pages[p].items)
+                        if (i.section && i.section->kind != SectionKind::PageHeader && i.section->kind != SectionKind::PageFooter)
+                            last = &i;
+                    ASSERT_NE(last, nullptr) << where << ", page " << p + 1;
+                    EXPECT_NE(last->section->kind, SectionKind::GroupHeader) << where << ", page " << p + 1 << " ends with " << last->name().toStdString();
+                }
+
+                // the one-line block "b": its heading, its line and the footers it closes share a page
+                const int page = pageOf(d, "fLineaBloque", "b");
+                ASSERT_GT(page, 0) << where;
+                EXPECT_EQ(pageOf(d, "fBloque", "b"), page) << where;
+                EXPECT_EQ(pageOf(d, "fBloquePie", "b"), page) << where;
+                if (kinds) {
+                    EXPECT_EQ(pageOf(d, "fTipo", "B"), page) << where;
+                    if (after != SameKind) {
+                        EXPECT_EQ(pageOf(d, "fTipoPie", "B"), page) << where;
+                    }
+                }
+                // and it moved only when it had to: the page before had no room for it
+                if (page > 1) {
+                    const Item* last = nullptr;
+                    for (const Item& i : d.pages[page - 2].items)
+                        if (i.section && i.section->kind != SectionKind::PageFooter)
+                            last = &i;
+                    ASSERT_NE(last, nullptr) << where;
+                    const int block = (kinds ? 400 : 0) + 300 + 270 + 300 + (kinds && after != SameKind ? 350 : 0);
+                    EXPECT_GT(last->rect.top() + last->section->height + block, 15840 - 360 - 400) << where;
+                }
+            }
+}
+
+// A block that no page can hold whole (its sums take nearly a page): the heading still keeps its
+// line, and nothing is pushed onto a page of its own for nothing.
+TEST(ReportKeepTogether, ABlockTallerThanAPageKeepsItsHeadingWithItsLine)
+{
+    const int body = 15840 - 360 - 400 - 360 - 600;
+    for (int filler = 1; filler <= body / 270 + 2; ++filler) {
+        Report r = blocksReport(false, blockRows({{"A", "a", filler}, {"B", "b", 1}, {"C", "c", 1}}));
+        r.groups[0].footer.height = body - 300; // the sums of a block fill a page but for the heading
+        const Document d = runOk(r);
+        const std::string where = std::to_string(filler) + " filler lines";
+        ASSERT_EQ(d.texts("fLinea").size(), std::size_t(filler + 2)) << where;
+        for (const char* block : {"b", "c"})
+            EXPECT_EQ(pageOf(d, "fBloque", block), pageOf(d, "fLineaBloque", block)) << where << ", block " << block;
+        for (int p = 0; p < d.pageCount(); ++p) {
+            const Item* last = nullptr;
+            for (const Item& i : d.pages[p].items)
+                if (i.section && i.section->kind != SectionKind::PageHeader && i.section->kind != SectionKind::PageFooter)
+                    last = &i;
+            ASSERT_NE(last, nullptr) << where << ", page " << p + 1;
+            EXPECT_NE(last->section->kind, SectionKind::GroupHeader) << where << ", page " << p + 1;
+        }
+    }
+}
+
 TEST_F(Reports, ASubReportRunsItsOwnCommandInPlace)
 {
     auto summary = std::make_shared<Report>();
