@@ -275,14 +275,6 @@ bool Connection::connect(QString* error)
         }
     }
     appliedWait_ = g_lockWaitMs;
-    // the server's clock, read halfway through a round trip
-    const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    if (q.exec(QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT)")) && q.next()) {
-        const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        clockOffsetMs_ = q.value(0).toLongLong() - (before + after) / 2;
-        if (std::llabs(clockOffsetMs_) < 1000)
-            clockOffsetMs_ = 0; // the same clock, give or take a second
-    }
     q.finish();
     loadColumnTypes();
     return true;
@@ -875,7 +867,6 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
                       const Call& c, Result* result, QString* error)
 {
     bool committing = false;
-    setServerClockOffset(clockOffsetMs_);
     for (int attempt = 1;; ++attempt) {
         committing = false;
         try {
@@ -971,7 +962,6 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
 bool Connection::schemaChange(const std::function<void(Ctx&)>& body, QString* error)
 {
     const Call none;
-    setServerClockOffset(clockOffsetMs_);
     QSqlQuery pragma(db_);
     if (dialect_.sqlite())
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF")); // a table made again keeps its references by name

@@ -33,8 +33,6 @@ struct NeedsTransaction {}; // a reading call ran a second statement outside a t
 // The company's write lock on PostgreSQL (a transaction-level advisory lock), held by every writing call.
 constexpr qint64 kWriterLock = 0x43616C646F7261; // "Caldora"
 
-// Ctx::now() follows the clock of the database server of the call being run (0 for a file).
-void setServerClockOffset(qint64 milliseconds);
 
 class Connection {
 public:
@@ -114,7 +112,6 @@ private:
     QHash<QString, QString> schemaNames_;        // lower case -> as written in the schema
     bool inTransaction_ = false;
     int appliedWait_ = -1;                       // the lock wait this connection was told
-    qint64 clockOffsetMs_ = 0;                   // the server's clock less this workstation's
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
     bool staleStatements_ = false;              // the schema changed under the prepared statements

@@ -286,13 +286,12 @@ QDate Ctx::date(QStringView name) const
 
 QDate Ctx::date(QStringView name, const QDate& def) const { return has(name) ? date(name) : def; }
 
-static qint64 g_serverClockOffset = 0;
-void setServerClockOffset(qint64 ms) { g_serverClockOffset = ms; }
-
-// The server's time: on a shared server every workstation stamps with the same clock.
+// The one clock, as the program and the demo read it, on every back-end: a company shared on a
+// server is stamped with the clock of the workstation that writes (workstations keep their clocks
+// set by the network's time service).
 QDateTime Ctx::now()
 {
-    const QDateTime t = clockNow().addMSecs(g_serverClockOffset);
+    const QDateTime t = clockNow();
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 

@@ -1,9 +1,9 @@
 # Runs the test programs that depend on the calendar again at awkward dates, with this machine's
 # clock faked (Debian's faketime): a month's last day, 31 December at 23:59, 1 January, 29 February,
-# and dates that once broke the suite. The test PostgreSQL cluster is restarted under the same
-# faked clock, so the demo, the tests and the procedures agree on today: every process runs the
+# and dates that once broke the suite. The procedures read the workstation's clock on both
+# back-ends, so the demo, the tests and the procedures agree on today; every test process runs the
 # real clock moved by one offset, taken when the date's run starts (the monotonic clock, which
-# timers and waits use, is not moved).
+# timers and waits use, is not moved). The PostgreSQL server keeps its own clock.
 #
 # Sourced by test.sh after the ordinary run (needs $build_dir and scripts/test_postgres.sh).
 # CALDORA_TEST_DATES="2026-12-31 23:59:00;2027-01-01 00:00:30" runs other dates; "" runs none.
@@ -29,8 +29,7 @@ caldora_test_dates() {
   local dates="${CALDORA_TEST_DATES-$default_dates}"
   # every program whose answers follow the calendar; the drawing and file layers do not
   local programs=(companydb_tests reports_tests reconciliation_tests movements_tests checks_tests catalogs_tests lookups_tests app_tests core_tests)
-  # the demo's own dates test gives its dates itself; several processes on one PostgreSQL server
-  # under a faked clock see lock waits end early (a libfaketime artefact), and they follow no calendar
+  # the demo's own dates test gives its dates itself; several processes racing follow no calendar
   local skip='DemoCompany.*:Processes.*'
   local failed=() date program
   IFS=';' read -r -a date_list <<<"$dates"
@@ -47,12 +46,8 @@ caldora_test_dates() {
     offset=$(( $(date -d "$date" +%s) - $(date +%s) ))
     local fake
     fake="$( ((offset < 0)) && echo "${offset}s" || echo "+${offset}s")"
-    if ((with_pg)); then
-      caldora_pg_restart "$lib" "$fake" || { failed+=("$date: PostgreSQL"); continue; }
-    fi
     local logs
     logs="$(mktemp -d)"
-    local pids=() names=()
     for program in "${programs[@]}"; do
       [ -x "$build_dir/tests/$program" ] || continue
       # two at a time, as ctest runs them
@@ -75,9 +70,6 @@ caldora_test_dates() {
     done
     rm -rf "$logs"
   done
-  if [ -n "${CALDORA_TEST_PG:-}" ]; then
-    caldora_pg_restart "" ""
-  fi
   if ((${#failed[@]})); then
     printf 'Fallaron con fecha forzada:\n' >&2
     printf '  %s\n' "${failed[@]}" >&2

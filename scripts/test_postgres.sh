@@ -47,7 +47,6 @@ caldora_pg_start() {
   fi
   chmod 700 "$caldora_pg_dir"
   local port=$((20000 + RANDOM % 20000))
-  caldora_pg_port=$port
   if ! $caldora_pg_as "$caldora_pg_bin/initdb" -D "$caldora_pg_dir/data" -U caldora -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=reject -N >"$caldora_pg_dir/initdb.log" 2>&1; then
     cat "$caldora_pg_dir/initdb.log" >&2
@@ -67,24 +66,6 @@ caldora_pg_start() {
   export CALDORA_TEST_PG="postgresql://caldora@/postgres?host=$caldora_pg_dir&port=$port"
   export CALDORA_TEST_PG_BIN="$caldora_pg_bin"
   echo "PostgreSQL de prueba en $caldora_pg_dir (puerto $port)"
-}
-
-# Restarts the cluster, under a faked clock when LIB (libfaketime) and FAKE (its FAKETIME, such as
-# "-86400s") are given, else on the real clock. The data and the address stay.
-caldora_pg_restart() {
-  local lib="$1" fake_time="$2"
-  [ -n "${caldora_pg_dir:-}" ] || return 1
-  $caldora_pg_as "$caldora_pg_bin/pg_ctl" -D "$caldora_pg_dir/data" -m fast -w stop >/dev/null 2>&1 || true
-  local fake=()
-  if [ -n "$lib" ]; then
-    fake=(env LD_PRELOAD="$lib" FAKETIME="$fake_time" FAKETIME_DONT_FAKE_MONOTONIC=1)
-  fi
-  if ! $caldora_pg_as "${fake[@]}" "$caldora_pg_bin/pg_ctl" -D "$caldora_pg_dir/data" -l "$caldora_pg_dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -k '$caldora_pg_dir' -p $caldora_pg_port -c max_connections=200" start >/dev/null 2>&1; then
-    tail -n 20 "$caldora_pg_dir/server.log" >&2 || true
-    echo "PostgreSQL de prueba: no volvió a arrancar." >&2
-    return 1
-  fi
 }
 
 caldora_pg_dir=""
