@@ -40,7 +40,7 @@ caldora_test_dates() {
     with_pg=0
     [ "$date" != "$entry" ] && [ -n "${CALDORA_TEST_PG:-}" ] && with_pg=1
     local filter="-$skip"
-    ((with_pg)) || filter="$filter:*Postgres*"
+    ((with_pg)) || filter="$filter:*Postgre*"
     echo "== Pruebas con la fecha $date$( ((with_pg)) && echo ' (archivo y PostgreSQL)' || echo ' (archivo)')"
     local offset
     offset=$(( $(date -d "$date" +%s) - $(date +%s) ))
