@@ -228,6 +228,7 @@ qint64 readAmount(const Call& call, QStringView name, const QVariant& v)
         throw Refusal{QStringLiteral("%1 está fuera del rango que se admite (%2).").arg(fieldName(name), kAmountRange)};
     return amount;
 }
+
 const QString kIntegerRange = QStringLiteral("un número entero de hasta 19 dígitos");
 const QString kRateRange = QStringLiteral("hasta 9,999,999.99999999");
 const QString kNumberRange = QStringLiteral("hasta 999,999,999,999,999");

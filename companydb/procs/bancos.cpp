@@ -54,12 +54,18 @@ QString splitSum(const QString& amount, const QString& name, const QString& patt
 }
 
 namespace {
-// One part of a split sum as the back-end answers it: a whole number far within 64 bits.
+// One part of a split sum as the back-end answers it: a whole number far within 64 bits. A real
+// comes only from a file holding one where an amount belongs; one that is not a number, or is too
+// large, makes the sum out of range rather than a figure.
 __int128 part(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Double) // only from a file holding a real where an amount belongs
-        return std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) < 9e18 ? std::llround(v.toDouble()) : 0;
-    return v.toLongLong();
+    if (v.typeId() != QMetaType::Double)
+        return v.toLongLong();
+    const double d = v.toDouble();
+    const __int128 beyond = __int128(1) << 100;
+    if (!(std::fabs(d) < 1e18))
+        return d < 0 ? -beyond : beyond;
+    return std::llround(d);
 }
 } // namespace
 
