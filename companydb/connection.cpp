@@ -382,6 +382,10 @@ void Connection::raise(const QSqlError& e, const QString& what, Access access)
             throw Failure{QStringLiteral("El disco de la base de datos de la empresa está lleno; no se pudo grabar.")};
         if (code == u"19")
             throw Failure{QStringLiteral("La base de datos rechazó el cambio porque rompe una regla de sus tablas: %1").arg(detail)};
+        // SUM() of whole numbers past 64 bits (the procedures sum amounts in parts, see bancos::splitSum)
+        if (code == u"1" && detail == u"integer overflow")
+            throw Failure{QStringLiteral("Una suma está fuera del rango que la base de datos admite (números enteros de 64 bits); "
+                                         "revise los montos de la empresa.")};
     } else {
         if (!db_.isOpen() || code.startsWith(u"08") || code.startsWith(u"57P"))
             throw ConnectionLost{detail};

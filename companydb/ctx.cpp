@@ -33,6 +33,11 @@ QString fieldName(QStringView parameter)
         {QStringLiteral("chequepropio"), QStringLiteral("El valor en cheques propios")},
         {QStringLiteral("chequeotroslocal"), QStringLiteral("El valor en cheques de otros bancos locales")},
         {QStringLiteral("chequeotrosext"), QStringLiteral("El valor en cheques del exterior")},
+        {QStringLiteral("vefectivo"), QStringLiteral("El efectivo")},
+        {QStringLiteral("vchequepropio"), QStringLiteral("El valor en cheques propios")},
+        {QStringLiteral("vchequeotroslocal"), QStringLiteral("El valor en cheques de otros bancos locales")},
+        {QStringLiteral("vchequeotrosext"), QStringLiteral("El valor en cheques del exterior")},
+        {QStringLiteral("valorlocal"), QStringLiteral("El valor en la moneda contable")},
         {QStringLiteral("largo"), QStringLiteral("El largo del formato")},
         {QStringLiteral("inicial"), QStringLiteral("El número inicial")},
         {QStringLiteral("final"), QStringLiteral("El número final")},
@@ -213,6 +218,17 @@ qint64 readScaled(const Call& call, QStringView name, const QVariant& v, int sca
 }
 
 const QString kMoneyRange = QStringLiteral("de -922,337,203,685,477.5808 a 922,337,203,685,477.5807");
+const QString kAmountRange = QStringLiteral("de -9,999,999,999,999.99 a 9,999,999,999,999.99");
+
+// An amount the database keeps: within what the windows' amount fields take (13 + 2 digits).
+qint64 readAmount(const Call& call, QStringView name, const QVariant& v)
+{
+    const qint64 amount = readScaled(call, name, v, 4, kAmountRange);
+    if (amount > kAmountLimit || amount < -kAmountLimit)
+        throw Refusal{QStringLiteral("%1 está fuera del rango que se admite (%2).").arg(fieldName(name), kAmountRange)};
+    return amount;
+}
+
 const QString kIntegerRange = QStringLiteral("un número entero de hasta 19 dígitos");
 const QString kRateRange = QStringLiteral("hasta 9,999,999.99999999");
 const QString kNumberRange = QStringLiteral("hasta 999,999,999,999,999");
@@ -261,12 +277,14 @@ qint64 Ctx::integer(QStringView name, qint64 def) const
     return v ? readScaled(call_, name, *v, 0, kIntegerRange) : def;
 }
 
-qint64 Ctx::money(QStringView name) const { return readScaled(call_, name, required(call_, name), 4, kMoneyRange); }
+qint64 Ctx::money(QStringView name) const { return readAmount(call_, name, required(call_, name)); }
 qint64 Ctx::money(QStringView name, qint64 def) const
 {
     const QVariant* v = call_.find(name);
-    return v ? readScaled(call_, name, *v, 4, kMoneyRange) : def;
+    return v ? readAmount(call_, name, *v) : def;
 }
+
+qint64 Ctx::moneyNotKept(QStringView name) const { return readScaled(call_, name, required(call_, name), 4, kMoneyRange); }
 
 double Ctx::rate(QStringView name) const { return readDouble(call_, name, required(call_, name), kRateMax, kRateRange); }
 double Ctx::rate(QStringView name, double def) const

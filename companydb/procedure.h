@@ -54,8 +54,13 @@ public:
     double number(QStringView name, double def) const;
     qint64 integer(QStringView name) const;                    // whole number (rounded) within 64 bits
     qint64 integer(QStringView name, qint64 def) const;
-    qint64 money(QStringView name) const;                      // exact whole ten-thousandths within the money type
+    // An amount the database keeps: exact whole ten-thousandths within what an amount field takes,
+    // ±kAmountLimit (9,999,999,999,999.99); beyond it the amount is refused naming the field.
+    qint64 money(QStringView name) const;
     qint64 money(QStringView name, qint64 defTenThousandths) const;
+    // An amount the call carries but the database does not keep (a product the window computes):
+    // exact whole ten-thousandths within the money type.
+    qint64 moneyNotKept(QStringView name) const;
     double rate(QStringView name) const;                       // finite, within ±kRateMax
     double rate(QStringView name, double def) const;
     QDate date(QStringView name) const;                        // 'yyyy-MM-dd' (a time part is allowed)

@@ -18,6 +18,12 @@ enum class ColumnType : quint8 { Any, Text, Integer, Real, Amount, Date, DateTim
 constexpr qint64 kAmountMax = 9223372036854775807LL;
 constexpr qint64 kAmountMin = -9223372036854775807LL - 1;
 
+// The largest amount the windows' amount fields take: 13 whole digits and 2 decimals,
+// 9,999,999,999,999.99, in ten-thousandths. No amount beyond it is written (Ctx::money), and no sum
+// beyond it is answered: the windows carry numbers of up to 15 significant digits, so a larger
+// figure would leave the database with its last digits lost.
+constexpr qint64 kAmountLimit = 99999999999999900LL;
+
 // The one way money leaves the company database: ten-thousandths to an amount in currency units.
 inline double amountOut(qint64 tenThousandths) { return double(tenThousandths) / 10000.0; }
 // An amount in currency units to whole ten-thousandths, rounded half away from zero. The caller

@@ -1,6 +1,7 @@
 #include "companydb/procs/bancos.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace cdb::bancos {
 
@@ -43,6 +44,58 @@ QString amountText(qint64 tenThousandths, bool fourDecimals)
     }
     const QString decimals = QStringLiteral("%1").arg(v % 10000, 4, 10, QChar(u'0')).left(fourDecimals ? 4 : 2);
     return (negative ? QStringLiteral("-") : QString()) + grouped + u'.' + decimals;
+}
+
+QString splitSum(const QString& amount, const QString& name, const QString& pattern)
+{
+    const QString high = pattern.arg(QStringLiteral("(%1 / 1000000000)").arg(amount));
+    const QString rest = pattern.arg(QStringLiteral("(%1 % 1000000000)").arg(amount));
+    return QStringLiteral("COALESCE(SUM(%1), 0) AS %2Alto, COALESCE(SUM(%3), 0) AS %2Resto").arg(high, name, rest);
+}
+
+namespace {
+// One part of a split sum as the back-end answers it: a whole number far within 64 bits. A real
+// comes only from a file holding one where an amount belongs; one that is not a number, or is too
+// large, makes the sum out of range rather than a figure.
+__int128 part(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::Double)
+        return v.toLongLong();
+    const double d = v.toDouble();
+    const __int128 beyond = __int128(1) << 100;
+    if (!(std::fabs(d) < 1e18))
+        return d < 0 ? -beyond : beyond;
+    return std::llround(d);
+}
+} // namespace
+
+void Sum::addSplit(const Result& r, QStringView name)
+{
+    addSplit(r.first(name.toString() + QStringLiteral("Alto")), r.first(name.toString() + QStringLiteral("Resto")));
+}
+
+void Sum::addSplit(const QVariant& high, const QVariant& rest) { total_ += part(high) * 1000000000 + part(rest); }
+
+QString sumOutOfRange(const QString& what)
+{
+    return QStringLiteral("%1 está fuera del rango que se admite (de -9,999,999,999,999.99 a 9,999,999,999,999.99); revise los montos de la cuenta.")
+        .arg(what);
+}
+
+qint64 Sum::answered(const Ctx& c, const QString& what) const
+{
+    if (!shown())
+        c.refuse(sumOutOfRange(what));
+    return qint64(total_);
+}
+
+qint64 accounting(const Ctx& c, qint64 stored, double rate)
+{
+    const double product = std::round(double(stored) * rate);
+    if (!(std::fabs(product) < 9223372036854775808.0))
+        c.refuse(QStringLiteral("El monto %1 por la tasa contable %2 está fuera del rango que se admite.")
+                     .arg(amountText(stored), QString::number(rate, 'f', 8)));
+    return qint64(product);
 }
 
 bool holdsType(Ctx& c, const QString& user, qint64 type)

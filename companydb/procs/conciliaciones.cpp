@@ -189,20 +189,24 @@ Result summary(Ctx& c)
     if (!r)
         return out;
     const Result docs = c.query(kOutstanding, {r->account, r->last});
-    std::vector<std::pair<QString, qint64>> kinds; // in the order of their names
+    // the sums never wrap (128 bits), and none beyond what an amount field shows is answered
+    std::vector<std::pair<QString, bancos::Sum>> kinds; // in the order of their names
     for (const QVariantList& d : docs.rows) {
         const QString kind = d[0].toString();
         if (kinds.empty() || kinds.back().first != kind)
-            kinds.emplace_back(kind, 0);
+            kinds.emplace_back(kind, bancos::Sum());
         kinds.back().second += d[3].toLongLong();
     }
-    qint64 books = r->statement;
+    bancos::Sum books(r->statement);
     for (const auto& k : kinds)
         books += k.second;
     if (kinds.empty())
-        kinds.emplace_back(kNoDocuments, 0);
+        kinds.emplace_back(kNoDocuments, bancos::Sum());
+    const qint64 finalBalance = books.answered(c, QStringLiteral("El saldo final de la conciliación %1").arg(r->id));
     for (const auto& [kind, total] : kinds)
-        out.rows.push_back({r->statement, kind, total, books});
+        out.rows.push_back(
+            {r->statement, kind, total.answered(c, QStringLiteral("El total de los documentos pendientes \"%1\" de la conciliación %2").arg(kind).arg(r->id)),
+             finalBalance});
     return out;
 }
 

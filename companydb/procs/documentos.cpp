@@ -20,9 +20,6 @@ namespace cdb {
 
 namespace {
 
-// An amount in the accounting currency: a stored amount (ten-thousandths) times the movement's rate.
-qint64 accounting(qint64 stored, double rate) { return std::llround(double(stored) * rate); }
-
 // The server's clock on every row of a report's answer, as a date-time.
 void addReportDate(Result& r)
 {
@@ -68,12 +65,15 @@ Result statement(Ctx& c, bool withRemarks)
     const QDate to = c.date(u"Fecha_Final");
     const qint64 account = c.integer(u"IdBancoCuenta");
 
-    Result opening = c.query(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN t.Tipo = 'C' THEN m.Total ELSE -m.Total END), 0) AS Saldo "
-                                            "FROM BancosMovimientos m JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
-                                            "WHERE m.IdBancoCuenta = ? AND m.Estado = 'R' AND m.Fecha < ?"),
-                             {account, from});
-    opening.setType(u"Saldo", ColumnType::Amount);
-    qint64 balance = opening.first(u"Saldo").toLongLong();
+    // the balance never wraps: summed in parts, run in 128 bits, each row's checked as it is answered
+    const Result opening = c.query(QStringLiteral("SELECT ")
+                                       + bancos::splitSum(QStringLiteral("m.Total"), QStringLiteral("Saldo"),
+                                                          QStringLiteral("CASE WHEN t.Tipo = 'C' THEN %1 ELSE -%1 END"))
+                                       + QStringLiteral(" FROM BancosMovimientos m JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
+                                                        "WHERE m.IdBancoCuenta = ? AND m.Estado = 'R' AND m.Fecha < ?"),
+                                   {account, from});
+    bancos::Sum balance;
+    balance.addSplit(opening, u"Saldo");
 
     // the rows are answered as the query gives them, with the balance written into each in
     // turn: one copy of a long statement in memory, not two
@@ -90,10 +90,14 @@ Result statement(Ctx& c, bool withRemarks)
     r.setType(u"Creditos", ColumnType::Amount).setType(u"Debitos", ColumnType::Amount);
     const QVariant now = Ctx::now();
     QHash<QString, QString> names; // the few transaction names, shared by the rows that carry them
-    const int type = r.column(u"Transaccion");
+    const int type = r.column(u"Transaccion"), day = r.column(u"Fecha"), number = r.column(u"Numero");
     for (QVariantList& row : r.rows) {
-        balance += row[credit].toLongLong() - row[debit].toLongLong();
-        row[saldo] = balance;
+        balance += row[credit].toLongLong();
+        balance -= row[debit].toLongLong();
+        if (!balance.shown())
+            c.refuse(bancos::sumOutOfRange(QStringLiteral("El saldo de la cuenta tras el documento No. %1 del %2")
+                                               .arg(row[number].toString(), row[day].toDate().toString(QStringLiteral("dd/MM/yyyy")))));
+        row[saldo] = balance.answered(c, QString());
         row[at] = now;
         const QString name = row[type].toString();
         auto known = names.constFind(name);
@@ -185,7 +189,8 @@ Result record(Ctx& c)
         const QString account = l[12].toString();
         r.rows.push_back({l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9], l[10], l[11],
                           debe > 0 ? account : QString(), haber > 0 ? account : QString(), l[13],
-                          hasLine ? QVariant(accounting(debe, rate)) : QVariant(), hasLine ? QVariant(accounting(haber, rate)) : QVariant()});
+                          hasLine ? QVariant(bancos::accounting(c, debe, rate)) : QVariant(),
+                          hasLine ? QVariant(bancos::accounting(c, haber, rate)) : QVariant()});
     }
     addReportDate(r);
     return r;

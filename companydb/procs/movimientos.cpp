@@ -75,9 +75,6 @@ Movement pendingMovement(Ctx& c, qint64 id, const QString& notPending)
 
 double storedRate(double rate) { return std::round(rate * 1e8) / 1e8; }
 
-// An amount in the accounting currency: a stored amount (ten-thousandths) times the movement's rate.
-qint64 accounting(qint64 stored, double rate) { return std::llround(double(stored) * rate); }
-
 QString refuseNotHeld(Ctx& c, const QString& user, qint64 type, const QString& typeName)
 {
     if (!bancos::holdsType(c, user, type))
@@ -160,7 +157,7 @@ Result journal(Ctx& c)
         const qint64 debe = l[9].toLongLong(), haber = l[10].toLongLong();
         const double rate = l[11].toDouble();
         r.rows.push_back({l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], place.join(QStringLiteral(" / ")),
-                          debe != 0 ? debe : haber, accounting(debe, rate), accounting(haber, rate)});
+                          debe != 0 ? debe : haber, bancos::accounting(c, debe, rate), bancos::accounting(c, haber, rate)});
     }
     return r;
 }
@@ -169,8 +166,9 @@ Result journal(Ctx& c)
 Result reservations(Ctx& c)
 {
     Result r = c.query(QStringLiteral("SELECT m.IdTabla, b.Banco, a.Cuenta, mo.Descripcion AS Moneda, t.Descripcion AS Transaccion, m.Numero, "
-                                      "m.Fecha, SUM(r.Monto) AS Valor "
-                                      "FROM BancosReservas r JOIN BancosMovimientos m ON m.IdTabla = r.IdMovimiento "
+                                      "m.Fecha, 0 AS Valor, ")
+                       + bancos::splitSum(QStringLiteral("r.Monto"), QStringLiteral("Valor"))
+                       + QStringLiteral(" FROM BancosReservas r JOIN BancosMovimientos m ON m.IdTabla = r.IdMovimiento "
                                       "JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
                                       "LEFT JOIN BancosCuentas a ON a.IdTabla = m.IdBancoCuenta "
                                       "LEFT JOIN Bancos b ON b.IdBanco = a.IdBanco "
@@ -178,6 +176,17 @@ Result reservations(Ctx& c)
                                       "WHERE r.Estado = 'R' "
                                       "GROUP BY m.IdTabla, b.Banco, a.Cuenta, mo.Descripcion, t.Descripcion, m.Numero, m.Fecha "
                                       "ORDER BY m.Fecha, m.IdTabla"));
+    // the sum of each movement, put together from its two parts, which the answer does not carry
+    const int valor = r.column(u"Valor"), high = r.column(u"ValorAlto"), rest = r.column(u"ValorResto");
+    for (QVariantList& row : r.rows) {
+        bancos::Sum sum;
+        sum.addSplit(row[high], row[rest]);
+        row[valor] = sum.answered(c, QStringLiteral("El total reservado del movimiento %1").arg(row[0].toLongLong()));
+        row.resize(high);
+    }
+    r.columns.resize(high);
+    if (r.types.size() > size_t(high))
+        r.types.resize(high);
     r.setType(u"Valor", ColumnType::Amount);
     return r;
 }
@@ -253,7 +262,7 @@ Result saveHeader(Ctx& c)
     const qint64 total = c.money(u"Total");
     const double tasa = c.rate(u"Tasa");
     const double tasaConta = c.rate(u"TasaConta");
-    c.money(u"ValorLocal"); // Valor × TasaConta: read, not kept
+    c.moneyNotKept(u"ValorLocal"); // Valor × TasaConta: read, not kept
     const QString user = c.text(u"IdUsuario");
     const QString remarks = c.text(u"Observaciones");
     const QString kind = c.text(u"Tipo").trimmed().toUpper();
@@ -423,16 +432,22 @@ Result apply(Ctx& c)
         c.refuse(QStringLiteral("La partida contable del movimiento está vacía."));
     // the entry balances in the amounts as kept; a refusal states the sums as the journal grid shows
     // them, line by line in the accounting currency
-    qint64 debe = 0, haber = 0, debeShown = 0, haberShown = 0;
+    // (the sums never wrap: 128 bits)
+    bancos::Sum debe, haber;
     for (const QVariantList& l : lines.rows) {
         debe += l[0].toLongLong();
         haber += l[1].toLongLong();
-        debeShown += accounting(l[0].toLongLong(), m.tasaConta);
-        haberShown += accounting(l[1].toLongLong(), m.tasaConta);
     }
-    if (debe != haber) {
-        const bool fine = amountText(debeShown) == amountText(haberShown);
-        c.refuse(QStringLiteral("La partida no cuadra: el debe suma %1 y el haber %2.").arg(amountText(debeShown, fine), amountText(haberShown, fine)));
+    if (!(debe == haber)) {
+        bancos::Sum debeShown, haberShown;
+        for (const QVariantList& l : lines.rows) {
+            debeShown += bancos::accounting(c, l[0].toLongLong(), m.tasaConta);
+            haberShown += bancos::accounting(c, l[1].toLongLong(), m.tasaConta);
+        }
+        const QString what = QStringLiteral("La suma del debe o del haber de la partida");
+        const qint64 d = debeShown.answered(c, what), h = haberShown.answered(c, what);
+        const bool fine = amountText(d) == amountText(h);
+        c.refuse(QStringLiteral("La partida no cuadra: el debe suma %1 y el haber %2.").arg(amountText(d, fine), amountText(h, fine)));
     }
     c.exec(QStringLiteral("UPDATE BancosMovimientos SET Estado = 'R', IdUsuarioAplica = ?, FechaAplica = ? WHERE IdTabla = ?"),
            {user, Ctx::now(), id});

@@ -2,16 +2,13 @@
 // movements of one account between two dates. Every row carries REPORTDATE, the moment the report
 // was asked for, which the reports print in their page footers.
 #include "companydb/procedure.h"
+#include "companydb/procs/bancos.h"
 
 #include <cmath>
 
 namespace cdb {
 
 namespace {
-
-// An amount in the accounting currency: a stored amount (ten-thousandths, in the movement's
-// currency) times the movement's TasaConta, as the journal list of a movement answers it.
-qint64 accounting(qint64 stored, double rate) { return std::llround(double(stored) * rate); }
 
 void addReportDate(Result& r)
 {
@@ -65,8 +62,8 @@ Result pendingWithLines(Ctx& c)
             for (int i : {12, 13, 14})
                 if (!l[i].toString().isEmpty())
                     place << l[i].toString();
-            row << l[10].toString() << l[11] << place.join(QStringLiteral(" / ")) << accounting(l[15].toLongLong(), rate)
-                << accounting(l[16].toLongLong(), rate);
+            row << l[10].toString() << l[11] << place.join(QStringLiteral(" / ")) << bancos::accounting(c, l[15].toLongLong(), rate)
+                << bancos::accounting(c, l[16].toLongLong(), rate);
         }
         r.rows.push_back(std::move(row));
     }

@@ -5,7 +5,7 @@
 #include "companydb/database.h"
 
 namespace {
-const QString kMoneyRange = "está fuera del rango que se admite (de -922,337,203,685,477.5808 a 922,337,203,685,477.5807).";
+const QString kMoneyRange = "está fuera del rango que se admite (de -9,999,999,999,999.99 a 9,999,999,999,999.99).";
 const QString kRateRange = "está fuera del rango que se admite (hasta 9,999,999.99999999).";
 } // namespace
 
@@ -38,11 +38,16 @@ TEST_P(Limits, AmountsOfABankAccount)
         {"1e400", "range", 0},
         {"922337203685478", "range", 0},
         {"922337203685477.5808", "range", 0},
-        {"922337203685477.5807", "", 9223372036854775807LL}, // the largest amount the money type holds
-        {"922337203685477", "", 9223372036854770000LL},
+        {"922337203685477.5807", "range", 0}, // the money type holds it, an amount field does not
+        {"922337203685477", "range", 0},
+        {"10000000000000", "range", 0},
+        {"9999999999999.9901", "range", 0},
+        {"9999999999999.99", "", 99999999999999900LL}, // the largest amount: 13 whole digits and 2 decimals
+        {"9999999999999.99004", "", 99999999999999900LL},
         {"0", "", 0},
         {"-5", "negative", 0},
-        {"-922337203685477.5808", "negative", 0},
+        {"-9999999999999.99", "negative", 0},
+        {"-922337203685477.5808", "range", 0},
         {"'12.3456'", "", 123456},
         {"1.00005", "", 10001},  // half a ten-thousandth rounds away from zero
         {"0.00004", "", 0},
@@ -87,8 +92,8 @@ TEST_P(Limits, AmountsOfABankAccount)
     }
     // the largest amount reads back as the amount nearest to it
     db("Exec cdxSetBancosCatalogo @Opcion='04', @IdTabla=1, @IdBanco='BIN', @Cuenta='001-123456-7', @IdMoneda='GTQ', @Transferencias='Ana', "
-       "@IdCuenta='1101002', @NombreCuenta='Límites', @IdUsuario='demo', @IdCuentaCHR='', @CuentaSAP='', @Comision=922337203685477.5807, @CobroCHR=0");
-    EXPECT_EQ(db("Exec cdxGetBancosCatalogo @Opcion='04', @IdTabla=1").first(u"Comision_Transf").toDouble(), 922337203685477.5807);
+       "@IdCuenta='1101002', @NombreCuenta='Límites', @IdUsuario='demo', @IdCuentaCHR='', @CuentaSAP='', @Comision=9999999999999.99, @CobroCHR=0");
+    EXPECT_EQ(QString::number(db("Exec cdxGetBancosCatalogo @Opcion='04', @IdTabla=1").first(u"Comision_Transf").toDouble(), 'f', 2), "9999999999999.99");
 }
 
 // The exchange-rate save answers nothing: its refusals fail the call, with the field's name.

@@ -107,7 +107,7 @@ TEST_P(Transactions, ARefusalUndoesEverythingTheCallWrote)
         {"RECHAZA", "", "No se puede: el banco ya tiene movimientos.", "", false},
         {"RESPONDE", "", "Rechazado por la fila de estado.", "", false},
         {"FALLA", "", "", "Falla a medio camino.", false},
-        {"MONTO", ", @Valor=1e30", "El valor está fuera del rango que se admite (de -922,337,203,685,477.5808 a 922,337,203,685,477.5807).", "",
+        {"MONTO", ", @Valor=1e30", "El valor está fuera del rango que se admite (de -9,999,999,999,999.99 a 9,999,999,999,999.99).", "",
          false},
         {"MONTO", ", @Valor='abc'", "", "El parámetro @Valor debe ser numérico.", false},
         {"LEE_Y_GRABA", "", "", "El procedimiento de lectura intentó grabar en la base de datos; no se permite.", false},
