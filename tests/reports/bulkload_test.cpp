@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -434,36 +436,47 @@ TEST_P(BulkLoadKilled, NoRowIsLeftHalfPostedAndLoadingAgainCompletesIt)
     ASSERT_TRUE(writeBook(path, b));
     cdb::Database::closeAll(); // the process starts from what is on the disk
 
-    QProcess p;
-    p.start(QStringLiteral(CALDORA_BULKLOAD_PROCESS), {dbPath, path});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    int done = 0;
-    QByteArray out;
-    while (done < 30 && p.state() == QProcess::Running) {
-        p.waitForReadyRead(20000);
-        out += p.readAllStandardOutput();
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("fila\t"))
-                done = std::max(done, line.mid(5).toInt());
-    }
-    ::kill(pid_t(p.processId()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the load ended before it was killed";
-    cdb::Database::closeAll();
-
-    // every movement the load left is a whole row: applied, with its accounting line, settling its receipt
+    // Three workstations in turn load the file and are killed, each some way into a row after
+    // twenty more rows: every movement left behind is a whole row.
     const QString mine = "SELECT m.IdTabla FROM BancosMovimientos m WHERE m.Numero BETWEEN 777001 AND 777500";
-    const int posted = sql("SELECT COUNT(*) FROM (" + mine + ") x").rows[0][0].toInt();
-    EXPECT_GE(posted, 30);
-    EXPECT_LT(posted, n);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 777001 AND 777500 AND Estado = 'R'").rows[0][0].toInt(), posted);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM CobrosRecibos WHERE Estado = 'L' AND IdMovimiento IN (" + mine + ")").rows[0][0].toInt(), posted);
-    EXPECT_EQ(sql("SELECT COUNT(DISTINCT d.IdMovimiento) FROM BancosMovimientosDiario d WHERE d.IdCuenta = '1102001' AND d.IdMovimiento IN (" + mine + ")")
-                  .rows[0][0]
-                  .toInt(),
-              posted);
-    // the workbook was never written: openpyxl reads it whole, without keys
-    EXPECT_EQ(readBackBook(path, 3), QStringList({"A2=None", "A3=None"}) + untouchedBookFacts());
+    int posted = 0;
+    QRandomGenerator random(20261213);
+    for (int kill = 0; kill < 3; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess p;
+        p.start(QStringLiteral(CALDORA_BULKLOAD_PROCESS), {dbPath, path});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        int done = 0;
+        QByteArray out;
+        while (done < posted + 20 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(20000);
+            out += p.readAllStandardOutput();
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("fila\t"))
+                    done = std::max(done, line.mid(5).toInt());
+        }
+        QThread::usleep(random.bounded(3000)); // somewhere in the middle of the next row
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the load ended before it was killed";
+        cdb::Database::closeAll();
+
+        // every movement the load left is a whole row: applied, with its accounting line, settling its receipt
+        const int now = sql("SELECT COUNT(*) FROM (" + mine + ") x").rows[0][0].toInt();
+        EXPECT_GE(now, posted + 20);
+        EXPECT_LT(now, n);
+        posted = now;
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 777001 AND 777500 AND Estado = 'R'").rows[0][0].toInt(), posted);
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM CobrosRecibos WHERE Estado = 'L' AND IdMovimiento IN (" + mine + ")").rows[0][0].toInt(), posted);
+        EXPECT_EQ(sql("SELECT COUNT(DISTINCT d.IdMovimiento) FROM BancosMovimientosDiario d WHERE d.IdCuenta = '1102001' AND d.IdMovimiento IN (" + mine
+                      + ")")
+                      .rows[0][0]
+                      .toInt(),
+                  posted);
+        // the workbook was never written: openpyxl reads it whole, without keys
+        EXPECT_EQ(readBackBook(path, 3), QStringList({"A2=None", "A3=None"}) + untouchedBookFacts());
+        cdb::Database::closeAll();
+    }
 
     // the same file again: the rows posted before are listed and keep their movements, the rest are posted
     messages.clear();
