@@ -9,6 +9,8 @@
 
 namespace {
 
+int serializationRuns = 0;
+
 // Procedures for these tests only: each writes a bank, then ends as its name says.
 void registerUnitProcedures()
 {
@@ -46,6 +48,12 @@ void registerUnitProcedures()
     });
     r.add(p, "CUENTA", cdb::Access::Read, [](cdb::Ctx& c) {
         return c.query("SELECT COUNT(*) AS Cuantos FROM Bancos WHERE IdBanco LIKE 'U%'");
+    });
+    r.add(p, "SERIALIZA", cdb::Access::Write, [=](cdb::Ctx& c) { // the server gives up the transaction
+        ++serializationRuns;
+        writeBank(c);
+        c.scalar("SELECT falla_serializacion_unidad()");
+        return cdb::textStatus(QString());
     });
     r.add(p, "LISTA", cdb::Access::Read, [](cdb::Ctx& c) {
         return c.query("SELECT IdBanco FROM Bancos WHERE IdBanco LIKE 'U%' ORDER BY IdBanco");
@@ -254,6 +262,38 @@ TEST_P(Units, AHandBackReturnsOnlyTheNumberThisWorkstationDrew)
     // and the other hands back its own
     EXPECT_EQ(run(second(), handBack), "");
     EXPECT_EQ(returned(), QList<qint64>({theirs}));
+}
+
+// A serialization failure gives up the whole transaction on PostgreSQL: a unit is not run again call
+// by call (a call run again would see another state than the calls before it). The whole unit is
+// undone at once, its later calls and its commit fail with the reason, and nothing of it is kept.
+TEST_P(Units, ASerializationFailureUndoesTheWholeUnit)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the embedded file has one writer at a time and no serialization failures";
+    sql("CREATE FUNCTION falla_serializacion_unidad() RETURNS INTEGER AS $$ BEGIN RAISE EXCEPTION 'conflicto' USING ERRCODE = '40001'; END $$ "
+        "LANGUAGE plpgsql");
+    const qint64 before = counter();
+    QString e;
+    ASSERT_TRUE(mine->beginUnit(&e));
+    EXPECT_EQ(bank("GRABA", "U1"), "");
+    serializationRuns = 0;
+    const QString failed = bank("SERIALIZA", "U2");
+    EXPECT_EQ(serializationRuns, 1); // not run again
+    EXPECT_TRUE(failed.startsWith(QString::fromUtf8("!La base de datos de la empresa está muy ocupada: la operación se deshizo completa y no quedó "
+                                                    "grabada. Intente de nuevo.")))
+        << failed.toStdString();
+    EXPECT_EQ(bank("GRABA", "U3"), failed); // nothing more runs in it
+    EXPECT_FALSE(mine->commitUnit(&e));
+    EXPECT_EQ("!" + e, failed);
+    EXPECT_FALSE(mine->inUnit());
+    EXPECT_EQ(seen(), QStringList());
+    EXPECT_EQ(counter(), before);
+    // the connection goes on: the next unit runs
+    ASSERT_TRUE(mine->beginUnit(&e));
+    EXPECT_EQ(bank("GRABA", "U4"), "");
+    ASSERT_TRUE(mine->commitUnit(&e));
+    EXPECT_EQ(seen(), QStringList({"U4"}));
 }
 
 BOTH_BACKENDS(Units);
