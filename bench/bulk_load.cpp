@@ -2,9 +2,10 @@
 // company file with durable commits, beside the floor of the same number of bare durable commits
 // in the same run; and writing 100,000 keys back into column A of a 100,000-row workbook.
 //
-// A row is six calls: create, find, amounts, accounting line, apply, settle the receipt; five of
-// them write, each one durable commit. The load runs through the same routine as the menu option,
-// its messages answered and counted.
+// A row is six calls: create, find, amounts, accounting line, apply, settle the receipt, all in one
+// unit of work: one durable commit a row, counted on the company's connection and printed. The floor
+// is the same number of bare durable commits. The load runs through the same routine as the menu
+// option, its messages answered and counted.
 //
 //   bulk_load [FILE.xlsx]    10,000 generated rows, each settling a receipt of its own, written to FILE
 //                            (kept, with its keys) when it does not exist yet; an existing FILE is
@@ -34,7 +35,8 @@ namespace {
 
 // BULK_LOAD_ROWS changes the number of generated rows (to look at a shorter run under a profiler).
 const int kGeneratedRows = qEnvironmentVariableIntValue("BULK_LOAD_ROWS") > 0 ? qEnvironmentVariableIntValue("BULK_LOAD_ROWS") : 10000;
-constexpr int kWritesPerRow = 5;
+// durable commits a row takes: one, the row's unit of work (the load itself is counted and printed)
+constexpr int kCommitsPerRow = 1;
 constexpr int kKeys = 100000;
 
 // Answers what the load asks: the file dialog with the file, every message with OK; counts them.
@@ -154,34 +156,37 @@ int main(int argc, char** argv)
     CommitFloor floor(dir.filePath(QStringLiteral("floor.db")));
     QElapsedTimer t;
     t.start();
-    for (qint64 i = 0; i < expected * kWritesPerRow / 2; ++i)
+    for (qint64 i = 0; i < expected * kCommitsPerRow / 2; ++i)
         floor.commit(int(i));
     double floorMs = t.nsecsElapsed() / 1e6;
 
     Answers answers(file);
     setMessageSeam(&answers);
+    QString e;
+    const qint64 commitsBefore = cdb::Database::open(company, &e)->commits();
     t.restart();
     const double cpu = cpuMs();
     runBulkLoad();
     const double loadMs = t.nsecsElapsed() / 1e6, loadCpu = cpuMs() - cpu;
     setMessageSeam(nullptr);
-    QString e;
     auto db = cdb::Database::open(company, &e);
+    const qint64 commits = db->commits() - commitsBefore;
     cdb::Result created;
     db->sql(QStringLiteral("SELECT COUNT(*) FROM BancosMovimientos WHERE TipoConcilia = 2"), &created, &e);
     const qint64 rows = created.rows.empty() ? 0 : created.rows[0][0].toLongLong();
 
     t.restart();
-    for (qint64 i = expected * kWritesPerRow / 2; i < rows * kWritesPerRow; ++i)
+    for (qint64 i = expected * kCommitsPerRow / 2; i < rows * kCommitsPerRow; ++i)
         floor.commit(int(i));
     floorMs += t.nsecsElapsed() / 1e6;
 
     std::printf("bulk_load: %s (%s, %lld rows)\n", qPrintable(file), generated ? "generated" : "loaded in place", expected);
     std::printf("  movements created            %8lld  (messages answered: %d, of them errors: %d; last: \"%s\")\n", rows, answers.messages,
                 answers.errors, qPrintable(answers.last));
+    std::printf("  durable commits              %8lld  (%.2f a row)\n", commits, double(commits) / std::max<qint64>(rows, 1));
     std::printf("  load, six calls per row      %8.1f ms  (%.3f ms a row, %.1f rows/s; processor time %.1f ms)\n", loadMs,
                 loadMs / std::max<qint64>(rows, 1), rows / (loadMs / 1000), loadCpu);
-    std::printf("  floor: %lld bare durable commits %8.1f ms  (%.3f ms a row)\n", rows * kWritesPerRow, floorMs, floorMs / std::max<qint64>(rows, 1));
+    std::printf("  floor: %lld bare durable commits %8.1f ms  (%.3f ms a row)\n", rows * kCommitsPerRow, floorMs, floorMs / std::max<qint64>(rows, 1));
     std::printf("  ratio to the floor           %8.2f x  (goal: at most 1.5 x): %s\n", loadMs / floorMs, loadMs / floorMs <= 1.5 ? "met" : "NOT met");
 
     // ---- 100,000 keys into column A of a 100,000-row workbook

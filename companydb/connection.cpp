@@ -755,6 +755,7 @@ bool Connection::isEmpty() { return tables().isEmpty(); }
 void Connection::begin(Access access)
 {
     statementsInCall_ = 0;
+    writing_ = access == Access::Write;
     if (dialect_.sqlite()) {
         // the write lock is taken now, so a call that reads and then writes never meets a
         // writer that committed in between; the busy time-out bounds the wait
@@ -808,6 +809,7 @@ void Connection::commit()
         }
         sqlite3_reset(s.st);
         inTransaction_ = false;
+        commits_ += writing_ ? 1 : 0;
         return;
     }
     if (!db_.commit()) {
@@ -816,6 +818,7 @@ void Connection::commit()
         raise(e, QStringLiteral("No se pudo confirmar la transacción"), Access::Write);
     }
     inTransaction_ = false;
+    commits_ += writing_ ? 1 : 0;
 }
 
 void Connection::rollback()
@@ -870,7 +873,15 @@ static Result statusFor(const StatusRow& status, const QString& message)
 bool Connection::call(Access access, const StatusRow& status, bool* severalStatements, const std::function<Result(Ctx&)>& body,
                       const Call& c, Result* result, QString* error)
 {
+    if (unitDepth_ > 0)
+        return callInUnit(access, status, body, c, result, error);
     bool committing = false;
+    const auto drawnBefore = drawn_;
+    // what the call drew is forgotten with what it wrote
+    auto undo = [&] {
+        rollback();
+        drawn_ = drawnBefore;
+    };
     for (int attempt = 1;; ++attempt) {
         committing = false;
         try {
@@ -896,7 +907,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             Ctx ctx(*this, c, access);
             Result r = body(ctx);
             if (access == Access::Write && refusedInStatus(r)) {
-                rollback(); // a refusal never leaves half of what the call wrote behind
+                undo(); // a refusal never leaves half of what the call wrote behind
                 *result = std::move(r);
                 return true;
             }
@@ -906,7 +917,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             *result = std::move(r);
             return true;
         } catch (const Refusal& f) {
-            rollback();
+            undo();
             lazyRead_ = false;
             if (status.columns.isEmpty()) {
                 *error = f.message;
@@ -915,12 +926,12 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             *result = statusFor(status, f.message);
             return true;
         } catch (const Failure& f) {
-            rollback();
+            undo();
             lazyRead_ = false;
             *error = f.message;
             return false;
         } catch (const NeedsTransaction&) {
-            rollback();
+            undo();
             lazyRead_ = false;
             if (severalStatements)
                 *severalStatements = true;
@@ -928,12 +939,12 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
                 return *error = QStringLiteral("Error interno: la lectura necesita una transacción."), false;
             --attempt;
         } catch (const Busy&) {
-            rollback();
+            undo();
             lazyRead_ = false;
             *error = busyMessage();
             return false;
         } catch (const RetryCall& r) {
-            rollback();
+            undo();
             lazyRead_ = false;
             if (attempt >= kAttempts) {
                 *error = QStringLiteral("La base de datos de la empresa está muy ocupada: la operación no se pudo completar "
@@ -943,6 +954,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
         } catch (const ConnectionLost& lost) {
             inTransaction_ = false;
+            drawn_ = drawnBefore;
             lazyRead_ = false;
             if (committing) {
                 *error = QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1) mientras se confirmaba la "
@@ -960,6 +972,281 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             }
             // nothing of the call was kept: run it again on the new connection
         }
+    }
+}
+
+// ------------------------------------------------------------------ units of work
+
+void Connection::control(const QString& sql, const QString& what)
+{
+    if (dialect_.sqlite()) {
+        Statement& s = statement(sql);
+        sqlite3_reset(s.st);
+        sqliteStep(s, what, Access::Write);
+        sqlite3_reset(s.st);
+        return;
+    }
+    if (!db_.isOpen())
+        throw ConnectionLost{QStringLiteral("la conexión está cerrada")};
+    QSqlQuery q(db_);
+    if (!q.exec(sql))
+        raise(q.lastError(), what, Access::Write);
+}
+
+bool Connection::beginUnit(QString* error)
+{
+    if (unitDepth_ > 0) {
+        // a unit inside a unit: a savepoint of the outer one
+        if (unitBroken_) {
+            *error = unitBrokenMessage_;
+            return false;
+        }
+        try {
+            control(QStringLiteral("SAVEPOINT cdb_unit"), QStringLiteral("No se pudo iniciar la transacción"));
+        } catch (const Failure& f) {
+            breakUnit(f.message);
+            *error = f.message;
+            return false;
+        } catch (...) {
+            breakUnit(QStringLiteral("Se perdió la transacción de la operación con la base de datos de la empresa; no quedó nada grabado."));
+            *error = unitBrokenMessage_;
+            return false;
+        }
+        unitDrawn_.push_back(drawn_);
+        ++unitDepth_;
+        return true;
+    }
+    setServerClockOffset(clockOffsetMs_);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (staleStatements_) {
+                rollback();
+                forgetStatements();
+                loadColumnTypes();
+                staleStatements_ = false;
+            }
+            lazyRead_ = false;
+            begin(Access::Write);
+            unitDrawn_.assign(1, drawn_);
+            unitDepth_ = 1;
+            unitBroken_ = false;
+            unitBrokenMessage_.clear();
+            return true;
+        } catch (const Busy&) {
+            rollback();
+            *error = busyMessage();
+            return false;
+        } catch (const Failure& f) {
+            rollback();
+            *error = f.message;
+            return false;
+        } catch (const RetryCall& r) {
+            rollback();
+            if (attempt >= kAttempts) {
+                *error = r.detail;
+                return false;
+            }
+        } catch (const ConnectionLost& lost) {
+            inTransaction_ = false;
+            QString e;
+            if (attempt >= kAttempts || !reopen(&e)) {
+                *error = QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1). Detalle: %2")
+                             .arg(shown_, e.isEmpty() ? lost.detail : e);
+                return false;
+            }
+        } catch (const NeedsTransaction&) {
+            rollback();
+            *error = QStringLiteral("Error interno: la transacción no se pudo iniciar.");
+            return false;
+        }
+    }
+}
+
+void Connection::breakUnit(const QString& message)
+{
+    if (!unitBroken_) {
+        unitBroken_ = true;
+        unitBrokenMessage_ = message;
+    }
+    rollback();
+    if (!unitDrawn_.empty())
+        drawn_ = unitDrawn_.front();
+}
+
+bool Connection::commitUnit(QString* error)
+{
+    if (unitDepth_ == 0)
+        return true;
+    if (unitDepth_ > 1) {
+        --unitDepth_;
+        unitDrawn_.pop_back();
+        if (unitBroken_) {
+            *error = unitBrokenMessage_;
+            return false;
+        }
+        try {
+            control(QStringLiteral("RELEASE SAVEPOINT cdb_unit"), QStringLiteral("No se pudo confirmar la transacción"));
+            return true;
+        } catch (const Failure& f) {
+            breakUnit(f.message);
+        } catch (...) {
+            breakUnit(QStringLiteral("Se perdió la transacción de la operación con la base de datos de la empresa; no quedó nada grabado."));
+        }
+        *error = unitBrokenMessage_;
+        return false;
+    }
+    const auto drawnBefore = unitDrawn_.front();
+    unitDepth_ = 0;
+    unitDrawn_.clear();
+    if (unitBroken_) {
+        unitBroken_ = false;
+        *error = unitBrokenMessage_;
+        drawn_ = drawnBefore;
+        return false;
+    }
+    try {
+        commit();
+        return true;
+    } catch (const ConnectionLost&) {
+        inTransaction_ = false;
+        *error = QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1) mientras se confirmaba la "
+                                "operación: no se sabe si quedó grabada. Revise antes de repetirla.").arg(shown_);
+        QString ignored;
+        reopen(&ignored);
+        return false;
+    } catch (const Failure& f) {
+        *error = f.message;
+    } catch (const Busy&) {
+        *error = busyMessage();
+    } catch (const RetryCall& r) {
+        *error = QStringLiteral("La base de datos de la empresa está muy ocupada: la operación no se pudo completar y no quedó "
+                                "grabada. Intente de nuevo. (%1)").arg(r.detail);
+    } catch (const NeedsTransaction&) {
+        *error = QStringLiteral("Error interno: la transacción no se pudo confirmar.");
+    }
+    rollback();
+    drawn_ = drawnBefore;
+    return false;
+}
+
+void Connection::rollbackUnit()
+{
+    if (unitDepth_ == 0)
+        return;
+    if (unitDepth_ > 1) {
+        drawn_ = unitDrawn_.back();
+        unitDrawn_.pop_back();
+        --unitDepth_;
+        if (unitBroken_)
+            return;
+        try {
+            undoTo(QStringLiteral("cdb_unit"));
+        } catch (...) {
+            breakUnit(QStringLiteral("Se perdió la transacción de la operación con la base de datos de la empresa; no quedó nada grabado."));
+        }
+        return;
+    }
+    drawn_ = unitDrawn_.front();
+    unitDrawn_.clear();
+    unitDepth_ = 0;
+    unitBroken_ = false;
+    unitBrokenMessage_.clear();
+    rollback();
+}
+
+// Undoes what was written since the savepoint and lets it go; pending statements are finished first.
+void Connection::undoTo(const QString& savepoint)
+{
+    for (auto& [sql, s] : cache_) {
+        if (s->st)
+            sqlite3_reset(s->st);
+        else if (s->q)
+            s->q->finish();
+    }
+    if (dialect_.sqlite() && sqliteHandle_ && sqlite3_get_autocommit(sqliteHandle_))
+        throw Failure{QStringLiteral("La base de datos deshizo la transacción de la operación; no quedó nada grabado.")};
+    control(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, QStringLiteral("No se pudo deshacer la llamada"));
+    control(QStringLiteral("RELEASE SAVEPOINT ") + savepoint, QStringLiteral("No se pudo deshacer la llamada"));
+}
+
+void Connection::undoCall()
+{
+    try {
+        undoTo(QStringLiteral("cdb_call"));
+    } catch (const Failure& f) {
+        breakUnit(f.message);
+    } catch (...) {
+        breakUnit(QStringLiteral("Se perdió la transacción de la operación con la base de datos de la empresa; no quedó nada grabado."));
+    }
+}
+
+bool Connection::callInUnit(Access access, const StatusRow& status, const std::function<Result(Ctx&)>& body, const Call& c,
+                            Result* result, QString* error)
+{
+    setServerClockOffset(clockOffsetMs_);
+    if (unitBroken_) {
+        *error = unitBrokenMessage_;
+        return false;
+    }
+    const auto drawnBefore = drawn_;
+    auto undo = [&] {
+        undoCall();
+        drawn_ = unitBroken_ && !unitDrawn_.empty() ? unitDrawn_.front() : drawnBefore;
+    };
+    lazyRead_ = false;
+    statementsInCall_ = 0;
+    bool started = false;
+    try {
+        control(QStringLiteral("SAVEPOINT cdb_call"), QStringLiteral("No se pudo iniciar la llamada"));
+        started = true;
+        Ctx ctx(*this, c, access);
+        Result r = body(ctx);
+        if (access == Access::Write && refusedInStatus(r)) {
+            undo(); // the refused call leaves nothing; the unit goes on
+            *result = std::move(r);
+            return true;
+        }
+        control(QStringLiteral("RELEASE SAVEPOINT cdb_call"), QStringLiteral("No se pudo completar la llamada"));
+        *result = std::move(r);
+        return true;
+    } catch (const Refusal& f) {
+        undo();
+        if (status.columns.isEmpty()) {
+            *error = f.message;
+            return false;
+        }
+        *result = statusFor(status, f.message);
+        return true;
+    } catch (const Failure& f) {
+        if (started)
+            undo();
+        else
+            breakUnit(f.message);
+        *error = f.message;
+        return false;
+    } catch (const Busy&) {
+        if (started)
+            undo();
+        *error = busyMessage();
+        return false;
+    } catch (const NeedsTransaction&) {
+        undo();
+        *error = QStringLiteral("Error interno: la lectura necesita una transacción.");
+        return false;
+    } catch (const RetryCall& r) {
+        // the server gave up the whole transaction: the unit is undone as a whole, never half run again
+        breakUnit(QStringLiteral("La base de datos de la empresa está muy ocupada: la operación se deshizo completa y no quedó "
+                                 "grabada. Intente de nuevo. (%1)").arg(r.detail));
+        *error = unitBrokenMessage_;
+        return false;
+    } catch (const ConnectionLost& lost) {
+        inTransaction_ = false;
+        breakUnit(QStringLiteral("Se perdió la conexión con el servidor de la base de datos (%1): la operación se deshizo completa "
+                                 "y no quedó grabada. Detalle: %2").arg(shown_, lost.detail));
+        QString ignored;
+        reopen(&ignored);
+        *error = unitBrokenMessage_;
+        return false;
     }
 }
 

@@ -53,6 +53,24 @@ public:
     bool call(Access access, const StatusRow& status, bool* severalStatements, const std::function<Result(Ctx&)>& body,
               const Call& call, Result* result, QString* error);
 
+    // A unit of work: the calls run between beginUnit and commitUnit share one writing transaction
+    // (the write lock is taken at its start and held to its end) and one durable commit. Each call
+    // inside it runs behind a savepoint of its own: a refused or failed call undoes only what it
+    // wrote, and the caller decides whether the unit is kept. A unit begun inside another is a
+    // savepoint of the outer one. A serialization failure or a lost connection inside a unit is not
+    // run again call by call: the whole unit is undone at once, and its later calls and its commit
+    // fail with that message (the caller may run the whole unit again).
+    bool beginUnit(QString* error);
+    bool commitUnit(QString* error);
+    void rollbackUnit();
+    int unitDepth() const { return unitDepth_; }
+    // Writing transactions this connection committed: its durable commits (the benchmarks count them).
+    qint64 commits() const { return commits_; }
+
+    // The check number this connection last drew from each range and did not hand back (range ->
+    // that number); a hand-back only ever returns it. Undone with the call or the unit that drew it.
+    QList<qint64>& drawnNumbers(qint64 range) { return drawn_[range]; }
+
     // Runs a change of the schema in one writing transaction (references checked at its end),
     // then forgets prepared statements and reloads the column types.
     bool schemaChange(const std::function<void(Ctx&)>& body, QString* error);
@@ -90,6 +108,14 @@ private:
     void begin(Access access);
     void commit();
     void rollback();
+    // Unit of work helpers: a transaction-control statement run as written, the call inside a unit,
+    // undoing one call to its savepoint, and undoing the whole unit after it can no longer go on.
+    void control(const QString& sql, const QString& what);
+    bool callInUnit(Access access, const StatusRow& status, const std::function<Result(Ctx&)>& body, const Call& call,
+                    Result* result, QString* error);
+    void undoCall();
+    void undoTo(const QString& savepoint);
+    void breakUnit(const QString& message);
     [[noreturn]] void raise(const QSqlError& e, const QString& what, Access access);
     void describe(Statement& s);
     // The embedded file runs its statements on SQLite itself: the SQL driver's binding, row record
@@ -115,6 +141,13 @@ private:
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
     bool staleStatements_ = false;              // the schema changed under the prepared statements
+    qint64 commits_ = 0;                         // writing transactions committed
+    bool writing_ = false;                       // the open transaction writes
+    int unitDepth_ = 0;                          // units of work open (0: every call is its own transaction)
+    bool unitBroken_ = false;                    // the unit was undone as a whole; it only fails now
+    QString unitBrokenMessage_;
+    QHash<qint64, QList<qint64>> drawn_;         // see drawnNumbers()
+    std::vector<QHash<qint64, QList<qint64>>> unitDrawn_; // drawn_ when each open unit began
 };
 
 struct Connection::Statement {

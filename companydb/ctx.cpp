@@ -239,6 +239,8 @@ Ctx::Ctx(Connection& connection, const Call& call, Access access) : conn_(connec
 
 const Dialect& Ctx::sql() const { return conn_.dialect(); }
 
+QList<qint64>& Ctx::drawnNumbers(qint64 range) { return conn_.drawnNumbers(range); }
+
 QString Ctx::text(QStringView name) const
 {
     const QVariant* v = call_.find(name);

@@ -190,12 +190,28 @@ void settleLocalZone()
 }
 } // namespace
 
+bool Database::beginUnit(QString* error) { return c_->beginUnit(error); }
+bool Database::commitUnit(QString* error) { return c_->commitUnit(error); }
+void Database::rollbackUnit() { c_->rollbackUnit(); }
+bool Database::inUnit() const { return c_->unitDepth() > 0; }
+qint64 Database::commits() const { return c_->commits(); }
+
+std::shared_ptr<Database> Database::openSeparate(const QString& address, QString* error, const Login& login)
+{
+    return open(address, error, login, false);
+}
+
 std::shared_ptr<Database> Database::open(const QString& address, QString* error, const Login& login)
+{
+    return open(address, error, login, true);
+}
+
+std::shared_ptr<Database> Database::open(const QString& address, QString* error, const Login& login, bool pooled)
 {
     static const bool zoneSettled = (settleLocalZone(), true);
     Q_UNUSED(zoneSettled);
     const QString key = poolKey(address, login);
-    if (auto it = pool().constFind(key); it != pool().cend())
+    if (auto it = pool().constFind(key); pooled && it != pool().cend())
         return *it;
     const bool pg = isPostgresAddress(address);
     const QString where = pg ? address.trimmed() : QFileInfo(address).absoluteFilePath();
@@ -213,7 +229,8 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     if (!bringUpToDate(*c, error))
         return nullptr;
     std::shared_ptr<Database> db(new Database(std::move(c)));
-    pool().insert(key, db);
+    if (pooled)
+        pool().insert(key, db);
     return db;
 }
 

@@ -48,6 +48,25 @@ public:
     // failed call wrote is kept. Amounts leave as decimal amounts.
     bool execute(const QString& text, Result* result, QString* error);
 
+    // A unit of work: every call run from beginUnit to commitUnit shares one writing transaction and
+    // one durable commit; the company's write lock is held from beginUnit to its end. A call refused
+    // inside it (a status row with an Error, a refusal) undoes only what it wrote, and the caller
+    // decides: commitUnit keeps the rest, rollbackUnit undoes it all. A unit begun inside another is
+    // undone or kept as a part of it. When the back-end gives up the transaction (a serialization
+    // failure, a lost connection) the whole unit is undone at once: its later calls and its commit
+    // fail with that message, and nothing of it is kept. Keep units short: no other workstation can
+    // write while one is open.
+    bool beginUnit(QString* error);
+    bool commitUnit(QString* error);
+    void rollbackUnit();
+    bool inUnit() const;
+    // Writing transactions this connection committed: its durable commits (the benchmarks count them).
+    qint64 commits() const;
+
+    // A connection of its own to a company, outside the pool: a second workstation in one process
+    // (tests). Otherwise as open().
+    static std::shared_ptr<Database> openSeparate(const QString& address, QString* error, const Login& login = fixedLogin());
+
     // Runs one plain SQL statement as written, in a writing transaction: for tests and maintenance
     // only, never for command texts that carry values. Values come back as procedures see them
     // (amounts in whole ten-thousandths).
@@ -61,6 +80,7 @@ public:
 
 private:
     explicit Database(std::unique_ptr<Connection> c);
+    static std::shared_ptr<Database> open(const QString& address, QString* error, const Login& login, bool pooled);
     std::unique_ptr<Connection> c_;
 };
 

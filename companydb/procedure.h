@@ -83,6 +83,11 @@ public:
     // The current date and time, to the second.
     static QDateTime now();
 
+    // The check number this connection (this workstation) last drew from a range and did not hand
+    // back (empty, or one number). Forgotten with the call or the unit of work that drew it when that
+    // is undone.
+    QList<qint64>& drawnNumbers(qint64 range);
+
 private:
     friend class Connection;
     Connection& conn_;

@@ -360,27 +360,30 @@ Result nextNumber(Ctx& c)
     }
     c.exec(QStringLiteral("INSERT INTO BancosCorrelativosUsados (IdCorrelativo, Numero) VALUES (?, ?)"), {id, number});
     c.exec(QStringLiteral("UPDATE BancosCorrelativos SET UltimoEntregado = ? WHERE IdTabla = ?"), {number, id});
+    c.drawnNumbers(id) = {number};
     return numberStatus(QString(), number);
 }
 
-// Hands back the last number taken from the range, unless a movement carries it.
+// Hands back the last number this connection took from the range, unless a movement carries it.
+// A number another workstation drew is never handed back from here: it is theirs until they use it
+// or hand it back themselves.
 Result handBackNumber(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
-    const Result range = c.query(QStringLiteral("SELECT UltimoEntregado, Final, Estado FROM BancosCorrelativos WHERE IdTabla = ?"), {id});
+    const Result range = c.query(QStringLiteral("SELECT Final, Estado FROM BancosCorrelativos WHERE IdTabla = ?"), {id});
     if (range.empty())
         return textStatus(QStringLiteral("El correlativo %1 no existe.").arg(id));
-    const QVariant given = range.rows.front()[0];
-    if (given.isNull())
+    QList<qint64>& drawn = c.drawnNumbers(id);
+    if (drawn.isEmpty())
         return textStatus(QStringLiteral("No hay un número entregado que devolver."));
-    const qint64 number = given.toLongLong();
+    const qint64 number = drawn.takeLast();
     if (exists(c, QStringLiteral("SELECT COUNT(*) FROM BancosMovimientos WHERE IdCorrelativo = ? AND Numero = ?"), {id, number}))
         return textStatus(QStringLiteral("El cheque No. %1 ya está en un movimiento; no se puede devolver.").arg(number));
     c.exec(QStringLiteral("DELETE FROM BancosCorrelativosUsados WHERE IdCorrelativo = ? AND Numero = ?"), {id, number});
     c.exec(QStringLiteral("INSERT INTO BancosCorrelativosDevueltos (IdCorrelativo, Numero) VALUES (?, ?)"), {id, number});
-    c.exec(QStringLiteral("UPDATE BancosCorrelativos SET UltimoEntregado = NULL WHERE IdTabla = ?"), {id});
+    c.exec(QStringLiteral("UPDATE BancosCorrelativos SET UltimoEntregado = NULL WHERE IdTabla = ? AND UltimoEntregado = ?"), {id, number});
     // the range closed itself when it handed out its last number: it has a number to give again
-    if (number == range.rows.front()[1].toLongLong() && range.rows.front()[2].toString() == u"I")
+    if (number == range.rows.front()[0].toLongLong() && range.rows.front()[1].toString() == u"I")
         c.exec(QStringLiteral("UPDATE BancosCorrelativos SET Estado = 'A' WHERE IdTabla = ?"), {id});
     return textStatus(QString());
 }

@@ -55,6 +55,14 @@ public:
         *rows = std::move(r);
         return true;
     }
+    bool beginUnit(QString* error) override { return db_->beginUnit(error); }
+    bool commitUnit(QString* error) override { return db_->commitUnit(error); }
+    void rollbackUnit() override { db_->rollbackUnit(); }
+    void abandonUnits() override
+    {
+        while (db_->inUnit())
+            db_->rollbackUnit();
+    }
 
 private:
     std::shared_ptr<cdb::Database> db_;
@@ -76,8 +84,29 @@ QString dataSource(const QString& connectionString) { return connectionPart(conn
 // The open connections, innermost last. An operation's connection lives from its open to its
 // own close, so a helper that opens and closes inside it (serverNow, a window created meanwhile)
 // never takes the caller's connection away.
-std::vector<std::unique_ptr<DbConnection>> connections;
+std::vector<std::shared_ptr<DbConnection>> connections;
 DbCommand::Observer observer;
+
+// The open unit of work, shared by the UnitOfWork objects open now (the outermost one owns it).
+struct OpenUnit {
+    std::shared_ptr<DbConnection> connection;
+    QString connectionString;
+    int depth = 0;              // UnitOfWork objects open
+    bool transactional = false; // one transaction around the calls
+    bool undone = false;        // undone before its owner ended it: nothing more is sent in it
+    QStringList kept;           // errors of the command layer, shown once the unit has ended
+};
+OpenUnit unit;
+int undoneForMessagesCount = 0;
+
+// An error of the command layer: shown now, or once the open unit has ended.
+void report(const QString& text)
+{
+    if (unit.depth > 0)
+        unit.kept << text;
+    else
+        showError(text);
+}
 
 } // namespace
 
@@ -125,10 +154,14 @@ bool DbCommand::open(const QString&, int timeoutSeconds)
 {
     // Every result is read whole when the command runs, whatever the cursor mode. The time-out
     // bounds connecting to a server; the company database bounds its own waits.
+    if (unit.depth > 0 && unit.connectionString == appContext().connectionString) {
+        connections.push_back(unit.connection); // the open unit's connection and transaction
+        return true;
+    }
     QString error;
     std::unique_ptr<DbConnection> connection = connectDatabase(appContext().connectionString, timeoutSeconds, &error);
     if (!connection) {
-        showError(error);
+        report(error);
         return false;
     }
     connections.push_back(std::move(connection));
@@ -140,13 +173,18 @@ RecordSet DbCommand::execute(const QString& text)
     if (observer)
         observer(text);
     if (connections.empty()) {
-        showError(QStringLiteral("No hay una conexión abierta con la base de datos de la empresa."));
+        report(QStringLiteral("No hay una conexión abierta con la base de datos de la empresa."));
+        return {};
+    }
+    if (unit.depth > 0 && unit.undone && connections.back() == unit.connection) {
+        // the rest of an undone unit would be kept call by call: it is not sent
+        report(QStringLiteral("La operación se deshizo antes de terminar y no quedó grabada; no se envió nada más."));
         return {};
     }
     std::shared_ptr<cdb::Result> rows;
     QString error;
     if (!connections.back()->execute(text, &rows, &error)) {
-        showError(error);
+        report(error);
         return {};
     }
     return RecordSet(std::move(rows));
@@ -174,14 +212,14 @@ RecordSet DbCommand::runOn(const QString& connectionString, const QString& text)
     QString error;
     std::unique_ptr<DbConnection> connection = connectDatabase(connectionString, 0, &error);
     if (!connection) {
-        showError(error);
+        report(error);
         return {};
     }
     if (observer)
         observer(text);
     std::shared_ptr<cdb::Result> rows;
     if (!connection->execute(text, &rows, &error)) {
-        showError(error);
+        report(error);
         return {};
     }
     return RecordSet(std::move(rows));
@@ -192,6 +230,119 @@ DbCommand::Observer DbCommand::setObserver(Observer o)
     Observer previous = std::move(observer);
     observer = std::move(o);
     return previous;
+}
+
+// ------------------------------------------------------------------ units of work
+
+UnitOfWork::UnitOfWork()
+{
+    if (unit.depth > 0) {
+        // inside another unit: a part of it
+        ++unit.depth;
+        transactional_ = unit.transactional;
+        ok_ = !unit.undone;
+        if (unit.transactional && !unit.undone) {
+            QString error;
+            savepoint_ = unit.connection->beginUnit(&error);
+            if (!savepoint_) {
+                unit.kept << error;
+                unit.undone = true;
+                ok_ = false;
+            }
+        }
+        return;
+    }
+    QString error;
+    std::unique_ptr<DbConnection> connection = connectDatabase(appContext().connectionString, 0, &error);
+    if (!connection) {
+        ended_ = true;
+        showError(error);
+        return;
+    }
+    std::shared_ptr<DbConnection> shared(std::move(connection));
+    const bool began = shared->beginUnit(&error);
+    if (!began && !error.isEmpty()) {
+        ended_ = true;
+        showError(error);
+        return;
+    }
+    unit = OpenUnit{};
+    unit.connection = std::move(shared);
+    unit.connectionString = appContext().connectionString;
+    unit.depth = 1;
+    unit.transactional = began;
+    outermost_ = true;
+    transactional_ = began;
+    ok_ = true;
+}
+
+UnitOfWork::~UnitOfWork() { end(false); }
+
+bool UnitOfWork::transactional() const { return transactional_; }
+
+bool UnitOfWork::commit() { return end(true); }
+
+void UnitOfWork::rollback() { end(false); }
+
+bool UnitOfWork::active() { return unit.depth > 0; }
+
+int UnitOfWork::undoneForMessages() { return undoneForMessagesCount; }
+
+bool UnitOfWork::end(bool keep)
+{
+    if (ended_)
+        return false;
+    ended_ = true;
+    if (!outermost_) {
+        bool kept = keep && !unit.undone;
+        if (savepoint_ && !unit.undone) {
+            if (keep) {
+                QString error;
+                if (!unit.connection->commitUnit(&error)) {
+                    unit.kept << error;
+                    unit.undone = true;
+                    kept = false;
+                }
+            } else {
+                unit.connection->rollbackUnit();
+            }
+        }
+        --unit.depth;
+        return kept;
+    }
+    bool kept = keep && !unit.undone;
+    if (unit.transactional && !unit.undone) {
+        if (keep) {
+            QString error;
+            if (!unit.connection->commitUnit(&error)) {
+                unit.kept << error;
+                kept = false;
+            }
+        } else {
+            unit.connection->rollbackUnit();
+        }
+    }
+    // the unit has ended: what it kept to say is shown now
+    const QStringList messages = unit.kept;
+    unit = OpenUnit{};
+    for (const QString& m : messages)
+        showError(m);
+    return kept;
+}
+
+void UnitOfWork::endBeforeMessage()
+{
+    if (unit.depth == 0 || !unit.transactional || unit.undone)
+        return;
+    // A box must never wait for a click while this workstation holds the company's write lock.
+    qWarning("caldora: a message was asked for while a unit of work was open; the unit was undone first");
+    ++undoneForMessagesCount;
+    unit.connection->abandonUnits();
+    unit.undone = true;
+    const QStringList messages = unit.kept;
+    unit.kept.clear();
+    for (const QString& m : messages)
+        showError(m);
 }
 
 bool runStatusCommand(const QString& command)

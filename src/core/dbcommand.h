@@ -41,6 +41,13 @@ class DbConnection {
 public:
     virtual ~DbConnection() = default;
     virtual bool execute(const QString& text, std::shared_ptr<cdb::Result>* rows, QString* error) = 0;
+    // A unit of work on this connection (see UnitOfWork). A driver without one answers false with
+    // no error: its calls then stay one by one.
+    virtual bool beginUnit(QString* error) { return false; }
+    virtual bool commitUnit(QString* error) { return true; }
+    virtual void rollbackUnit() {}
+    // Undoes every unit open on this connection, inner ones included.
+    virtual void abandonUnits() {}
 };
 
 class DbCommand {
@@ -66,6 +73,57 @@ public:
     // Every executed text passes this hook first (tests read the texts sent). Returns the previous one.
     using Observer = std::function<void(const QString&)>;
     static Observer setObserver(Observer observer);
+};
+
+// One unit of work: the calls of one record (a bulk-load row, a transfer with the check number it
+// draws) in one transaction of the company database, with one durable commit at its end.
+//   UnitOfWork unit;             // opens the connection and begins the unit
+//   if (!unit) return;           // it could not: the reason is shown when `unit` ends
+//   ... DbCommand::run / open / execute as anywhere: they join the unit's connection ...
+//   unit.commit();               // or unit.rollback(); a unit that ends without commit is undone
+// - A call refused inside it (a status row with a non-empty Error, a refusal) undoes only what that
+//   call wrote; the caller decides whether the rest is kept.
+// - A DbCommand::open while it is open joins its connection and transaction; so does a unit begun
+//   inside it, which is kept or undone as a part of the outer one.
+// - A unit always ends before any message is shown, so no workstation ever holds the company's write
+//   lock while a box waits for a click: the errors the command layer would show while it is open (a
+//   failed call, a failed commit) are kept and shown once it has ended; any other message, question or
+//   file dialog asked for while it is open ends it first by undoing it (its commit then fails, and
+//   nothing more is sent in it). Code inside a unit keeps its messages until the unit has ended.
+// - On a SQL Server company its own procedures commit inside themselves: the unit is not transactional
+//   (transactional() is false) and the calls stay one by one.
+class UnitOfWork {
+public:
+    UnitOfWork();
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork&) = delete;
+    UnitOfWork& operator=(const UnitOfWork&) = delete;
+
+    // The connection opened and, where the company has them, the unit began.
+    explicit operator bool() const { return ok_; }
+    // One transaction around the calls (false on a SQL Server company, or once the unit has ended).
+    bool transactional() const;
+    // Makes everything durable in one commit and ends the unit; false when nothing could be kept
+    // (the reason is shown once the unit has ended). Inside another unit it keeps this part for the
+    // outer unit's commit.
+    bool commit();
+    // Undoes everything sent in the unit and ends it.
+    void rollback();
+
+    // A unit is open now.
+    static bool active();
+    // Ends an open unit before a message waits for the user: it is undone. The message seam calls it.
+    static void endBeforeMessage();
+    // Units undone because a message was shown while they were open (a fault of the caller; tests read it).
+    static int undoneForMessages();
+
+private:
+    bool end(bool keep);
+    bool ok_ = false;
+    bool ended_ = false;
+    bool outermost_ = false;
+    bool transactional_ = false;
+    bool savepoint_ = false; // a unit inside another: a part of it on the connection
 };
 
 // Runs a writing command whose status row carries `Error`: true when it is empty; otherwise the

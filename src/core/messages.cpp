@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "core/dbcommand.h"
 #include "core/formats.h"
 
 #include <QApplication>
@@ -191,6 +192,7 @@ QString programTitle() { return QStringLiteral("Caldora Bancos ®"); }
 
 MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
+    UnitOfWork::endBeforeMessage();
     return current->message(MessageShown{text, title, icon, buttons});
 }
 
@@ -203,16 +205,19 @@ bool askYesNo(const QString& text, const QString& title)
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    UnitOfWork::endBeforeMessage();
     return current->input(InputRequest{prompt, title, defaultText});
 }
 
 QString openFileName(const QString& title, const QString& filter, const QString& suggested)
 {
+    UnitOfWork::endBeforeMessage();
     return current->fileName(FileDialogRequest{false, title, filter, suggested});
 }
 
 QString saveFileName(const QString& title, const QString& filter, const QString& suggested)
 {
+    UnitOfWork::endBeforeMessage();
     return current->fileName(FileDialogRequest{true, title, filter, suggested});
 }
 

@@ -282,60 +282,78 @@ void frmMov_BancosTransferencias::saveByCheck()
     if (!checkTarget(&target))
         return; // no file chosen: nothing is sent
 
+    // The check number the range gives and the transfer that uses it are one unit of work: a refused
+    // transfer undoes the draw with it, so the number goes out again and nothing is handed back. On a
+    // company whose procedures commit one by one the drawn number is handed back instead.
     QString number;
     bool fromRange = false;
-    if (toNumber(NumeroD->text()) != 0) {
-        number = sqlKey(NumeroD->text());
-    } else {
-        RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='14', @IdTabla=") + sqlKey(range));
-        if (!rs)
+    QString refusal;
+    qint64 check = 0;
+    int layout = 0;
+    double length = 0;
+    {
+        UnitOfWork unit;
+        if (!unit)
             return;
-        const QString error = rs.text(u"Error");
-        if (!error.isEmpty() || rs.eof()) {
-            showError(error.isEmpty() ? QStringLiteral("El correlativo no entregó un número de cheque.") : error);
+        if (toNumber(NumeroD->text()) != 0) {
+            number = sqlKey(NumeroD->text());
+        } else {
+            RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='14', @IdTabla=") + sqlKey(range));
+            if (!rs)
+                return; // the failure is shown once the unit is undone
+            const QString error = rs.text(u"Error");
+            if (!error.isEmpty() || rs.eof()) {
+                unit.rollback();
+                showError(error.isEmpty() ? QStringLiteral("El correlativo no entregó un número de cheque.") : error);
+                return;
+            }
+            number = sqlKey(rs.text(u"Corre"));
+            fromRange = true;
+        }
+
+        const QString command = QStringLiteral("Exec cdxSetBancosTransferencias @Opcion='02'")
+            + QStringLiteral(",@NumeroC=") + sqlKey(NumeroC->text())
+            + QStringLiteral(",@NumeroD=") + number
+            + QStringLiteral(",@Fecha=") + sqlText(fmtSqlDate(Fecha->date()))
+            + QStringLiteral(",@IdBancoCuentaO=") + sqlKey(IdBancoCuentaO->tag())
+            + QStringLiteral(",@IdBancoCuentaD=") + sqlKey(IdBancoCuentaD->tag())
+            + QStringLiteral(",@Valor=") + sqlNumber(toNumber(Valor->text()))
+            + QStringLiteral(",@Tasa=") + sqlNumber(toNumber(Tasa->text()))
+            + QStringLiteral(",@Factor=") + sqlNumber(toNumber(Factor->text()))
+            + QStringLiteral(",@Total=") + sqlNumber(toNumber(Total->text()))
+            + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId)
+            + QStringLiteral(",@NombreChequeCuenta=") + sqlText(NombreChequeCuenta->text())
+            + QStringLiteral(",@Observaciones=") + sqlText(Descripcion->text())
+            + QStringLiteral(",@Deposito=") + sqlText(chkDeposito->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
+        if (!DbCommand::open())
+            return;
+        RecordSet rs = DbCommand::execute(command);
+        const QString error = rs ? rs.text(u"Error") : QString();
+        if (!rs || !error.isEmpty() || rs.eof()) {
+            if (rs)
+                refusal = error.isEmpty() ? QStringLiteral("La base de datos no devolvió el resultado de la operación.") : error;
+            rs.close();
+            // a number the range handed out for a check that was not made goes back to it: undone with
+            // the unit, or handed back where each call commits by itself
+            const bool handBack = fromRange && !unit.transactional();
+            DbCommand::close();
+            unit.rollback();
+            if (handBack)
+                DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='15', @IdTabla=") + sqlKey(range));
+            if (!refusal.isEmpty())
+                showError(refusal);
             return;
         }
-        number = sqlKey(rs.text(u"Corre"));
-        fromRange = true;
-    }
-
-    const QString command = QStringLiteral("Exec cdxSetBancosTransferencias @Opcion='02'")
-        + QStringLiteral(",@NumeroC=") + sqlKey(NumeroC->text())
-        + QStringLiteral(",@NumeroD=") + number
-        + QStringLiteral(",@Fecha=") + sqlText(fmtSqlDate(Fecha->date()))
-        + QStringLiteral(",@IdBancoCuentaO=") + sqlKey(IdBancoCuentaO->tag())
-        + QStringLiteral(",@IdBancoCuentaD=") + sqlKey(IdBancoCuentaD->tag())
-        + QStringLiteral(",@Valor=") + sqlNumber(toNumber(Valor->text()))
-        + QStringLiteral(",@Tasa=") + sqlNumber(toNumber(Tasa->text()))
-        + QStringLiteral(",@Factor=") + sqlNumber(toNumber(Factor->text()))
-        + QStringLiteral(",@Total=") + sqlNumber(toNumber(Total->text()))
-        + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId)
-        + QStringLiteral(",@NombreChequeCuenta=") + sqlText(NombreChequeCuenta->text())
-        + QStringLiteral(",@Observaciones=") + sqlText(Descripcion->text())
-        + QStringLiteral(",@Deposito=") + sqlText(chkDeposito->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
-    if (!DbCommand::open())
-        return;
-    RecordSet rs = DbCommand::execute(command);
-    const QString error = rs ? rs.text(u"Error") : QString();
-    if (!rs || !error.isEmpty() || rs.eof()) {
-        if (rs && !error.isEmpty())
-            showError(error);
-        else if (rs)
-            showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        check = rs.value(u"IdMovBanco").toLongLong();
         rs.close();
-        // a number the range handed out for a check that was not made goes back to it
-        if (fromRange)
-            DbCommand::execute(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='15', @IdTabla=") + sqlKey(range));
+        RecordSet format = DbCommand::execute(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='08', @IdTabla=") + sqlKey(range));
+        layout = format && !format.eof() ? int(format.number(u"IdFormato")) : 0;
+        length = format && !format.eof() ? format.number(u"Largo") : 0;
+        format.close();
         DbCommand::close();
-        return;
+        if (!unit.commit())
+            return; // nothing was kept; the reason is shown
     }
-    const qint64 check = rs.value(u"IdMovBanco").toLongLong();
-    rs.close();
-    RecordSet format = DbCommand::execute(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='08', @IdTabla=") + sqlKey(range));
-    const int layout = format && !format.eof() ? int(format.number(u"IdFormato")) : 0;
-    const double length = format && !format.eof() ? format.number(u"Largo") : 0;
-    format.close();
-    DbCommand::close();
 
     // the transfer is saved whatever happens to its check
     if (!fixedLayout(layout)) {

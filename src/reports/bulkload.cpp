@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/xlsxreader.h"
 #include "platform/spreadsheet/xlsxupdate.h"
 
+#include <QHash>
 #include <QMap>
 #include <optional>
 
@@ -24,7 +25,7 @@ enum {
 };
 
 // The status a writing call answers: empty when it did its work; otherwise what is shown. A call
-// that failed outright (it has shown its error) is `failed`.
+// that failed outright (its error is shown when the row's unit ends) is `failed`.
 struct Answer {
     bool failed = false;
     QString error;
@@ -41,6 +42,32 @@ Answer status(const QString& command)
 }
 
 QString whole(qint64 n) { return sqlKey(QString::number(n)); }
+
+// One row of the sheet, every cell read and checked before anything is sent.
+struct Row {
+    int r = 0;
+    qint64 type = 0, account = 0, number = 0, receipt = 0;
+    QString currency;
+    QDate date;
+    double g = 0, h = 0, i = 0, j = 0, k = 0, l = 0;
+    QString remarks, branch, costCentre, section, ledgerAccount, receivables, customer;
+};
+
+// At most this many bad cells are listed one by one; the rest are counted.
+constexpr int kListed = 20;
+
+QString listed(const QString& heading, const QStringList& lines)
+{
+    QString text = heading;
+    for (qsizetype n = 0; n < lines.size() && n < kListed; ++n)
+        text += u'\n' + lines[n];
+    if (lines.size() > kListed)
+        text += QStringLiteral("\ny %1 más.").arg(lines.size() - kListed);
+    return text;
+}
+
+// How a row's unit of work ended.
+enum class Outcome { Posted, AlreadyLoaded, Refused, Failed };
 
 } // namespace
 
@@ -67,11 +94,75 @@ void loadMovementsFile(const QString& path)
         return;
     }
     const QString user = sqlText(appContext().userId);
-    const int last = std::min(sheet.lastRow(), lastRow);
+
+    // Every cell is read and checked before the first call: a file with a bad cell sends nothing.
+    std::vector<Row> rows;
+    QStringList bad;
+    bool endedByBlank = false;
+    {
+        QHash<QString, int> documents; // account, type and number -> the first row that carries them
+        for (int r = 2; r <= lastRow; ++r) {
+            Row row;
+            row.r = r;
+            if (!readCellWhole(sheet, r, B, &row.type, &error)) {
+                bad << error;
+                continue;
+            }
+            if (row.type == 0) {
+                endedByBlank = true;
+                break;
+            }
+            auto whole = [&](int col, qint64* v) {
+                if (!readCellWhole(sheet, r, col, v, &error))
+                    bad << error;
+            };
+            auto number = [&](int col, double* v) {
+                if (!readCellNumber(sheet, r, col, v, &error))
+                    bad << error;
+            };
+            whole(C, &row.account);
+            whole(E, &row.number);
+            row.currency = sheet.text(r, D);
+            row.date = sheet.dateValue(r, F);
+            if (!row.date.isValid())
+                bad << QStringLiteral("La celda %1 debe tener una fecha y tiene \"%2\".").arg(cellName(r, F), sheet.text(r, F));
+            number(G, &row.g);
+            number(H, &row.h);
+            number(I, &row.i);
+            number(J, &row.j);
+            number(K, &row.k);
+            number(L, &row.l);
+            whole(S, &row.receipt);
+            row.remarks = sheet.text(r, M);
+            row.branch = sheet.text(r, N);
+            row.costCentre = sheet.text(r, O);
+            row.section = sheet.text(r, P);
+            row.ledgerAccount = sheet.text(r, Q);
+            row.receivables = sheet.text(r, R);
+            row.customer = sheet.text(r, T);
+            const QString document = QStringLiteral("%1/%2/%3").arg(row.account).arg(row.type).arg(row.number);
+            if (const auto first = documents.constFind(document); first != documents.cend())
+                bad << QStringLiteral("La celda %1 repite el documento No. %2 de la fila %3 (misma cuenta y transacción).")
+                           .arg(cellName(r, E))
+                           .arg(row.number)
+                           .arg(*first);
+            else
+                documents.insert(document, r);
+            rows.push_back(std::move(row));
+        }
+    }
+    if (!bad.isEmpty()) {
+        showError(listed(QStringLiteral("No se cargó ninguna fila: el archivo tiene celdas que no se pueden cargar. "
+                                        "Corríjalas y cargue el archivo de nuevo."),
+                         bad));
+        return;
+    }
+
     std::optional<BusyState> busy(std::in_place);
-    std::optional<Progress> progress(std::in_place, QStringLiteral("Carga de movimientos desde Excel"), std::max(last - 1, 0), false,
-                                     QStringLiteral("fila"));
+    std::optional<Progress> progress(std::in_place, QStringLiteral("Carga de movimientos desde Excel"),
+                                     int(rows.size()), false, QStringLiteral("fila"));
     QMap<int, QVariant> keys;
+    QStringList alreadyLoaded;
 
     // A message in the middle of the load is read with the normal pointer.
     auto tell = [&](const QString& message) {
@@ -93,11 +184,19 @@ void loadMovementsFile(const QString& path)
                       .arg(e));
         return false;
     };
+    // Rows loaded before, by this load or one that was interrupted: one list.
+    auto tellAlreadyLoaded = [&]() {
+        if (!alreadyLoaded.isEmpty())
+            messageBox(listed(QStringLiteral("Estas filas ya estaban cargadas y no se cargaron de nuevo; su clave quedó en la columna A:"),
+                              alreadyLoaded),
+                       QStringLiteral("Info"), MsgIcon::Information);
+    };
     // The load stops: the keys are kept in the file before the failure is shown.
     auto stop = [&](const QString& message) {
         progress.reset();
         saveKeys();
         busy.reset();
+        tellAlreadyLoaded();
         if (!message.isEmpty())
             showError(message);
     };
@@ -105,104 +204,115 @@ void loadMovementsFile(const QString& path)
         progress.reset();
         const bool saved = saveKeys();
         busy.reset();
+        tellAlreadyLoaded();
         if (saved)
             messageBox(message, title, MsgIcon::Information);
     };
 
-    for (int r = 2; r <= lastRow; ++r) {
-        qint64 type = 0, account = 0, number = 0;
-        if (!readCellWhole(sheet, r, B, &type, &error))
-            return stop(error);
-        if (type == 0)
-            return finish(QStringLiteral("Carga finalizada"), QStringLiteral("Info"));
-        if (!readCellWhole(sheet, r, C, &account, &error) || !readCellWhole(sheet, r, E, &number, &error))
-            return stop(error);
-        const QString currency = sheet.text(r, D);
-        const QDate date = sheet.dateValue(r, F);
-        if (!date.isValid())
-            return stop(QStringLiteral("La celda %1 debe tener una fecha y tiene \"%2\".").arg(cellName(r, F), sheet.text(r, F)));
-
+    // One row: its six calls in one unit of work, kept whole or not at all. Nothing is shown while the
+    // unit is open; *message says what to show once it has ended.
+    auto post = [&](const Row& row, qint64* id, QString* message) -> Outcome {
+        UnitOfWork unit;
+        if (!unit)
+            return Outcome::Failed;
         // 1. the movement
-        Answer a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='01',@IdTipoTransaccion=") + whole(type) + QStringLiteral(",@IdBancoCuenta=")
-                          + whole(account) + QStringLiteral(",@IdMoneda=") + sqlText(currency) + QStringLiteral(",@Numero=") + whole(number)
-                          + QStringLiteral(",@Fecha=") + sqlText(fmtSqlDate(date)) + QStringLiteral(",@IdUsuario=") + user);
+        Answer a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='01',@IdTipoTransaccion=") + whole(row.type)
+                          + QStringLiteral(",@IdBancoCuenta=") + whole(row.account) + QStringLiteral(",@IdMoneda=") + sqlText(row.currency)
+                          + QStringLiteral(",@Numero=") + whole(row.number) + QStringLiteral(",@Fecha=") + sqlText(fmtSqlDate(row.date))
+                          + QStringLiteral(",@IdUsuario=") + user);
         if (a.failed)
-            return stop(QString());
+            return Outcome::Failed;
+        const QString find = QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='02',@IdBancoCuenta=") + whole(row.account)
+            + QStringLiteral(",@IdTipoTransaccion=") + whole(row.type) + QStringLiteral(",@Numero=") + whole(row.number);
         if (!a.error.isEmpty()) {
-            tell(a.error);
-            progress->setDone(r - 1);
-            continue;
+            // a row a load posted before (this file, loaded again after an interruption) is not posted twice
+            RecordSet found = DbCommand::run(find);
+            if (!found)
+                return Outcome::Failed;
+            if (!found.eof() && found.number(u"TipoConcilia") == 2) {
+                *id = qint64(found.number(u"IdTabla"));
+                return Outcome::AlreadyLoaded;
+            }
+            *message = a.error;
+            return Outcome::Refused;
         }
-        // 2. its key, into column A
-        RecordSet found = DbCommand::run(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='02',@IdBancoCuenta=") + whole(account)
-                                         + QStringLiteral(",@IdTipoTransaccion=") + whole(type) + QStringLiteral(",@Numero=") + whole(number));
+        // 2. its key, for column A
+        RecordSet found = DbCommand::run(find);
         if (!found)
-            return stop(QString());
-        if (found.eof())
-            return stop(QStringLiteral("No se encontró el movimiento de la fila %1 (cuenta %2, transacción %3, número %4) después de crearlo.")
-                            .arg(r)
-                            .arg(account)
-                            .arg(type)
-                            .arg(number));
-        const qint64 id = qint64(found.number(u"IdTabla"));
+            return Outcome::Failed;
+        if (found.eof()) {
+            *message = QStringLiteral("No se encontró el movimiento de la fila %1 (cuenta %2, transacción %3, número %4) después de crearlo.")
+                           .arg(row.r)
+                           .arg(row.account)
+                           .arg(row.type)
+                           .arg(row.number);
+            return Outcome::Failed;
+        }
+        *id = qint64(found.number(u"IdTabla"));
         found.close();
-        keys.insert(r, double(id));
-        const QString key = whole(id);
+        const QString key = whole(*id);
 
         // 3. the amounts
-        double g = 0, h = 0, i = 0, j = 0, k = 0, l = 0;
-        if (!readCellNumber(sheet, r, G, &g, &error) || !readCellNumber(sheet, r, H, &h, &error) || !readCellNumber(sheet, r, I, &i, &error)
-            || !readCellNumber(sheet, r, J, &j, &error) || !readCellNumber(sheet, r, K, &k, &error) || !readCellNumber(sheet, r, L, &l, &error))
-            return stop(error);
-        const double valor = g + h + i + j;
-        const double total = k * valor;
-        const double valorLocal = l * valor;
-        a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=") + key + QStringLiteral(",@vEfectivo=") + sqlNumber(g)
-                   + QStringLiteral(",@vChequePropio=") + sqlNumber(h) + QStringLiteral(",@vChequeOtrosLocal=") + sqlNumber(i)
-                   + QStringLiteral(",@vChequeOtrosExt=") + sqlNumber(j) + QStringLiteral(",@Valor=") + sqlNumber(valor) + QStringLiteral(",@Total=")
-                   + sqlNumber(total) + QStringLiteral(",@Tasa=") + sqlNumber(k) + QStringLiteral(",@TasaConta=") + sqlNumber(l)
+        const double valor = row.g + row.h + row.i + row.j;
+        const double total = row.k * valor;
+        const double valorLocal = row.l * valor;
+        a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=") + key + QStringLiteral(",@vEfectivo=") + sqlNumber(row.g)
+                   + QStringLiteral(",@vChequePropio=") + sqlNumber(row.h) + QStringLiteral(",@vChequeOtrosLocal=") + sqlNumber(row.i)
+                   + QStringLiteral(",@vChequeOtrosExt=") + sqlNumber(row.j) + QStringLiteral(",@Valor=") + sqlNumber(valor) + QStringLiteral(",@Total=")
+                   + sqlNumber(total) + QStringLiteral(",@Tasa=") + sqlNumber(row.k) + QStringLiteral(",@TasaConta=") + sqlNumber(row.l)
                    + QStringLiteral(",@ValorLocal=") + sqlNumber(valorLocal) + QStringLiteral(",@IdUsuario=") + user
-                   + QStringLiteral(",@Observaciones=") + sqlText(sheet.text(r, M)) + QStringLiteral(",@Tipo='C',@TipoConcilia=2"));
+                   + QStringLiteral(",@Observaciones=") + sqlText(row.remarks) + QStringLiteral(",@Tipo='C',@TipoConcilia=2"));
         if (a.failed)
-            return stop(QString());
-        if (!a.error.isEmpty()) {
-            tell(a.error);
-            progress->setDone(r - 1);
-            continue;
-        }
+            return Outcome::Failed;
+        if (!a.error.isEmpty())
+            return *message = a.error, Outcome::Refused;
         // 4. the accounting line on the other side
-        a = status(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + key + QStringLiteral(",@Opcion='03',@IdCuenta=") + sqlText(sheet.text(r, Q))
-                   + QStringLiteral(",@IdSucursal=") + sqlText(sheet.text(r, N)) + QStringLiteral(",@IdCentroCosto=") + sqlText(sheet.text(r, O))
-                   + QStringLiteral(",@IdSeccion=") + sqlText(sheet.text(r, P)) + QStringLiteral(",@Debe=0,@Haber=") + sqlNumber(total));
+        a = status(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + key + QStringLiteral(",@Opcion='03',@IdCuenta=") + sqlText(row.ledgerAccount)
+                   + QStringLiteral(",@IdSucursal=") + sqlText(row.branch) + QStringLiteral(",@IdCentroCosto=") + sqlText(row.costCentre)
+                   + QStringLiteral(",@IdSeccion=") + sqlText(row.section) + QStringLiteral(",@Debe=0,@Haber=") + sqlNumber(total));
         if (a.failed)
-            return stop(QString());
-        if (!a.error.isEmpty()) {
-            tell(a.error);
-            progress->setDone(r - 1);
-            continue;
-        }
+            return Outcome::Failed;
+        if (!a.error.isEmpty())
+            return *message = a.error, Outcome::Refused;
         // 5. applied
         a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=") + key + QStringLiteral(",@IdUsuario=") + user);
         if (a.failed)
-            return stop(QString());
-        if (!a.error.isEmpty()) {
-            tell(a.error);
-            progress->setDone(r - 1);
-            continue;
-        }
+            return Outcome::Failed;
+        if (!a.error.isEmpty())
+            return *message = a.error, Outcome::Refused;
         // 6. the customer's receipt, settled
-        qint64 receipt = 0;
-        if (!readCellWhole(sheet, r, S, &receipt, &error))
-            return stop(error);
-        a = status(QStringLiteral("Exec cdxSetCobrosRecibos @Opcion='08',@CxC_Transaccion=") + sqlText(sheet.text(r, R)) + QStringLiteral(",@IdCliente=")
-                   + sqlText(sheet.text(r, T)) + QStringLiteral(",@Numero=") + whole(receipt) + QStringLiteral(",@IdUsuario=") + user
+        a = status(QStringLiteral("Exec cdxSetCobrosRecibos @Opcion='08',@CxC_Transaccion=") + sqlText(row.receivables) + QStringLiteral(",@IdCliente=")
+                   + sqlText(row.customer) + QStringLiteral(",@Numero=") + whole(row.receipt) + QStringLiteral(",@IdUsuario=") + user
                    + QStringLiteral(",@IdMovBanco=") + key);
         if (a.failed)
-            return stop(QString());
+            return Outcome::Failed;
         if (!a.error.isEmpty())
-            tell(a.error);
-        progress->setDone(r - 1);
+            return *message = a.error, Outcome::Refused;
+        // the whole row in one durable commit
+        return unit.commit() ? Outcome::Posted : Outcome::Failed;
+    };
+
+    for (const Row& row : rows) {
+        qint64 id = 0;
+        QString message;
+        switch (post(row, &id, &message)) {
+        case Outcome::Posted:
+            keys.insert(row.r, double(id));
+            break;
+        case Outcome::AlreadyLoaded:
+            keys.insert(row.r, double(id));
+            alreadyLoaded << QStringLiteral("Fila %1: movimiento %2").arg(row.r).arg(id);
+            break;
+        case Outcome::Refused:
+            tell(message); // the row left nothing behind
+            break;
+        case Outcome::Failed:
+            return stop(message);
+        }
+        progress->setDone(row.r - 1);
     }
+    if (endedByBlank)
+        return finish(QStringLiteral("Carga finalizada"), QStringLiteral("Info"));
     // the last row was passed without a blank B
     finish(QStringLiteral("Carga Finalizada"), QString());
 }

@@ -5,6 +5,7 @@
 #include "companydb/clock.h"
 #include "app/screens.h"
 #include "core/combo.h"
+#include "core/dbcommand.h"
 #include "movements/frmMov_BancosTransferencias.h"
 #include "platform/readers.h"
 #include "support/fixtures.h"
@@ -324,20 +325,28 @@ TEST_F(Transfers, ATypedCheckNumberIsSentAsItIsAndNeverTakenFromTheRange)
     EXPECT_TRUE(QFile::exists(dir.filePath("cheque1234.pdf")));
 }
 
-TEST_F(Transfers, ARefusedCheckHandsItsNumberBackAndKeepsTheWindow)
+// The number drawn and the refused transfer are one unit of work: the refusal undoes the draw with
+// it, so no hand-back is sent and the range gives the same number again; nothing was lost.
+TEST_F(Transfers, ARefusedCheckUndoesItsDrawSendsNoHandBackAndKeepsTheWindow)
 {
     sql("UPDATE BancosCuentas SET IdCuenta = NULL WHERE IdTabla = 5"); // the server refuses the destination
     fillCheck(dir.filePath("no.pdf"));
     const qint64 number = nextOfRange();
+    const int undoneBefore = UnitOfWork::undoneForMessages();
     takeCommands();
     grabar();
     EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("La cuenta destino (Banco del Pacífico - 300-008811-9 USD) no tiene cuenta contable; "
                                                                "asígnesela en el catálogo de cuentas.")}));
-    const QStringList sent = takeCommands();
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[0], "Exec cdxGetBancosCatalogo @Opcion='14', @IdTabla=1");
-    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("Exec cdxSetBancosTransferencias @Opcion='02',@NumeroC=0,@NumeroD=%1,").arg(number)));
-    EXPECT_EQ(sent[2], "Exec cdxGetBancosCatalogo @Opcion='15', @IdTabla=1");
+    EXPECT_EQ(UnitOfWork::undoneForMessages(), undoneBefore); // the unit had ended before the message
+    EXPECT_EQ(takeCommands(),
+              QStringList({"Exec cdxGetBancosCatalogo @Opcion='14', @IdTabla=1",
+                           QStringLiteral("Exec cdxSetBancosTransferencias @Opcion='02',@NumeroC=0,@NumeroD=%1,@Fecha='").arg(number) + today()
+                               + "',@IdBancoCuentaO=1,@IdBancoCuentaD=5,@Valor=1000,@Tasa=0.12820513,@Factor=7.8,@Total=128.21,@IdUsuario='demo',"
+                                 "@NombreChequeCuenta='Distribuidora La Ceiba, S.A.',@Observaciones='Traslado de fondos a dolares',@Deposito='A'"}));
+    // the draw was undone: the range stands where it stood, the number neither used nor handed back
+    EXPECT_EQ(nextOfRange(), number);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BancosCorrelativosUsados WHERE IdCorrelativo = 1 AND Numero = %1").arg(number)).toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BancosCorrelativosDevueltos WHERE IdCorrelativo = 1").toInt(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->NombreChequeCuenta->text(), "Distribuidora La Ceiba, S.A.");
     EXPECT_FALSE(QFile::exists(dir.filePath("no.pdf")));

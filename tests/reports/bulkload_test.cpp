@@ -7,6 +7,7 @@
 
 #include "app/frmMenu.h"
 #include "app/screens.h"
+#include "companydb/database.h"
 #include "core/appcontext.h"
 #include "reports/bulkload.h"
 
@@ -14,12 +15,20 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kInstructions = QStringLiteral("El archivo de Excel debe contener la informacion en la hoja 1\r"
                                              "Debe de cumplir con los requerimientos indicados \r"
                                              "en cuanto el sistema encuentre una celda en blanco se detendra\r");
+const QString kBadCells = QString::fromUtf8("No se cargó ninguna fila: el archivo tiene celdas que no se pueden cargar. "
+                                            "Corríjalas y cargue el archivo de nuevo.");
+const QString kAlreadyLoaded = QString::fromUtf8("Estas filas ya estaban cargadas y no se cargaron de nuevo; su clave quedó en la columna A:");
 
 QJsonArray header()
 {
@@ -170,14 +179,14 @@ TEST_F(BulkLoad, SixCallsPerRowInOrderWithTheAmountsComputed)
     EXPECT_EQ(readBackBook(path(), 2), QStringList({"A2=" + k}) + untouchedBookFacts());
 }
 
-TEST_F(BulkLoad, EveryRowCarriesItsKeyAndARefusedRowNone)
+TEST_F(BulkLoad, EveryRowCarriesItsKeyAndARefusedRowLeavesNothing)
 {
     REQUIRE_OPENPYXL_WRITER();
     const QString accountRefused = QString::fromUtf8("La cuenta bancaria no existe o no está activa.");
     load(book({row(770001, 5002),
                row(770002, 5003, {{"C", 70000}}),                // refused at call 1: an account code beyond 16 bits, sent as it is
                row(770003, 5004, {{"F", "21-11-2026"}}),         // a date written as text
-               row(770004, 5999),                                // refused at call 6: no such receipt; the movement stays applied
+               row(770004, 5999),                                // refused at call 6: no such receipt
                row(770005, 5005, {{"G", 0}, {"H", 0}}),          // refused at call 3: no amount
                row(770006, 5006, {{"Q", "1101"}}),               // refused at call 4: a group account
                row(770007, 5007, {{"K", 7.8}, {"D", "USD"}}),    // refused at call 5: with a rate the Haber (the Total) leaves the entry unbalanced
@@ -193,26 +202,32 @@ TEST_F(BulkLoad, EveryRowCarriesItsKeyAndARefusedRowNone)
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(messages.shown[size_t(i)].title, "Error");
     const QStringList calls = takeCommands();
-    EXPECT_EQ(calls.filter("@IdBancoCuenta=70000,").size(), 1);
+    // refused at its creation, the row was looked for as one a load posted before, and it was not
+    EXPECT_EQ(calls.filter("@IdBancoCuenta=70000,"),
+              QStringList({"Exec cdxSetBancosMovimientos @Opcion='01',@IdTipoTransaccion=1,@IdBancoCuenta=70000,@IdMoneda='GTQ',@Numero=770002,"
+                           "@Fecha='2026-11-20',@IdUsuario='demo'",
+                           "Exec cdxGetBancosMovimientos @Opcion='02',@IdBancoCuenta=70000,@IdTipoTransaccion=1,@Numero=770002"}));
+    // the row refused at its last call sent all six, and none of them was kept
+    EXPECT_EQ(calls.filter("@Numero=5999,").size(), 1);
 
-    QStringList expected;
-    for (qint64 n : {770001, 770002, 770003, 770004, 770005, 770006, 770007, 770008}) {
-        const qint64 key = keyOf(1, 1, n);
-        expected << QStringLiteral("A%1=%2").arg(n - 770001 + 2).arg(key ? QString::number(key) : QStringLiteral("None"));
-    }
-    EXPECT_EQ(expected[1], "A3=None");
-    EXPECT_EQ(readBackBook(path(), 9), expected + untouchedBookFacts());
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770001)), "R");
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770003)), "R");
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770004)), "R");
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770005)), "P");
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770006)), "P");
-    EXPECT_EQ(stateOf(keyOf(1, 1, 770007)), "P");
-    EXPECT_EQ(receiptOf(5008), "L/" + QString::number(keyOf(1, 1, 770008)));
-    EXPECT_EQ(receiptOf(5006).left(2), "P/");
+    // a refused row is posted not at all: no movement, pending or applied, and no key
+    for (qint64 n : {770002, 770004, 770005, 770006, 770007})
+        EXPECT_EQ(keyOf(1, 1, n), 0) << n;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 770001 AND 770008").rows[0][0].toInt(), 3);
+    const QString k1 = QString::number(keyOf(1, 1, 770001)), k3 = QString::number(keyOf(1, 1, 770003)), k8 = QString::number(keyOf(1, 1, 770008));
+    EXPECT_EQ(readBackBook(path(), 9), QStringList({"A2=" + k1, "A3=None", "A4=" + k3, "A5=None", "A6=None", "A7=None", "A8=None", "A9=" + k8})
+                                           + untouchedBookFacts());
+    EXPECT_EQ(stateOf(k1.toLongLong()), "R");
+    EXPECT_EQ(stateOf(k3.toLongLong()), "R");
+    EXPECT_EQ(receiptOf(5008), "L/" + k8);
+    EXPECT_EQ(receiptOf(5005), "P/");
+    EXPECT_EQ(receiptOf(5006), "P/");
+    EXPECT_EQ(receiptOf(5007), "P/");
 }
 
-TEST_F(BulkLoad, AFailureStopsTheLoadAndKeepsTheKeysWritten)
+// Every cell is read before the first call: a file with a bad cell sends nothing and says which
+// cells are bad, all of them in one message; the corrected file then loads whole.
+TEST_F(BulkLoad, ABadCellSendsNothingAndTheCorrectedFileLoads)
 {
     REQUIRE_OPENPYXL_WRITER();
     const struct {
@@ -223,38 +238,128 @@ TEST_F(BulkLoad, AFailureStopsTheLoadAndKeepsTheKeysWritten)
         {{{"F", "mañana"}}, QString::fromUtf8("La celda F4 debe tener una fecha y tiene \"mañana\".")},
         {{{"E", 12.5}}, QString::fromUtf8("La celda E4 debe tener un número entero y tiene \"12.5\".")},
         {{{"G", "cien"}}, QString::fromUtf8("La celda G4 debe tener un número y tiene \"cien\".")},
+        {{{"L", "siete"}}, QString::fromUtf8("La celda L4 debe tener un número y tiene \"siete\".")},
+        {{{"S", "RC-1"}}, QString::fromUtf8("La celda S4 debe tener un número y tiene \"RC-1\".")},
+        {{{"E", 771000}}, QString::fromUtf8("La celda E4 repite el documento No. %1 de la fila 2 (misma cuenta y transacción).")},
     };
     qint64 number = 771000;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message.toStdString());
-        const qint64 first = ++number, second = ++number, third = ++number, fourth = ++number;
-        load(book({row(first, 5002), row(second, 5003), row(third, 5004, c.set), row(fourth, 5005)}));
-        ASSERT_EQ(messages.texts(), QStringList({kInstructions, c.message}));
+        const qint64 first = number, second = number + 1, third = number + 2;
+        QJsonObject set = c.set;
+        QString message = c.message;
+        if (message.contains("%1")) { // the third row repeats the first one's document
+            set["E"] = first;
+            message = message.arg(first);
+        }
+        SCOPED_TRACE(message.toStdString());
+        const std::size_t busyBefore = messages.busyChanges.size();
+        load(book({row(first, 5002), row(second, 5003), row(third, 5004, set)}));
+        EXPECT_EQ(takeCommands(), QStringList());
+        ASSERT_EQ(messages.texts(), QStringList({kInstructions, kBadCells + u'\n' + message}));
         EXPECT_EQ(messages.shown.back().title, "Error");
-        EXPECT_FALSE(messages.busyChanges.back());
-        const QString thirdKey = c.set.contains("G") ? QString::number(keyOf(1, 1, third)) : QStringLiteral("None");
-        EXPECT_EQ(readBackBook(path(), 5), QStringList({"A2=" + QString::number(keyOf(1, 1, first)), "A3=" + QString::number(keyOf(1, 1, second)),
-                                                        "A4=" + thirdKey, "A5=None"})
+        EXPECT_EQ(messages.busyChanges.size(), busyBefore); // nothing ran
+        EXPECT_EQ(readBackBook(path(), 4), QStringList({"A2=None", "A3=None", "A4=None"}) + untouchedBookFacts());
+        EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN %1 AND %2").arg(first).arg(third)).rows[0][0].toInt(), 0);
+
+        // the corrected file loads every row
+        load(book({row(first, 5002), row(second, 5003), row(third, 5004)}));
+        EXPECT_EQ(messages.texts(), QStringList({kInstructions, "Carga finalizada"}));
+        EXPECT_EQ(readBackBook(path(), 4), QStringList({"A2=" + QString::number(keyOf(1, 1, first)), "A3=" + QString::number(keyOf(1, 1, second)),
+                                                        "A4=" + QString::number(keyOf(1, 1, third))})
                                                + untouchedBookFacts());
-        EXPECT_EQ(keyOf(1, 1, fourth), 0);
-        // a second run refuses the rows already loaded and creates nothing twice
+        EXPECT_EQ(stateOf(keyOf(1, 1, third)), "R");
+        // the next case starts again from receipts not yet settled and numbers not yet used
         sql("UPDATE CobrosRecibos SET Estado = 'P', IdMovimiento = NULL WHERE Numero IN (5002, 5003, 5004)");
+        number += 10;
     }
 }
 
-TEST_F(BulkLoad, LoadingAgainRefusesTheRowsAlreadyLoaded)
+TEST_F(BulkLoad, EveryBadCellIsListedInOneMessage)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    // several bad cells of several rows, in the order of the sheet
+    load(book({row(774001, 5002, {{"G", "cien"}, {"K", "uno"}}), row(774002, 5003, {{"F", "ayer"}}), row(774001, 5004)}));
+    EXPECT_EQ(takeCommands(), QStringList());
+    EXPECT_EQ(messages.texts().value(1),
+              kBadCells + QString::fromUtf8("\nLa celda G2 debe tener un número y tiene \"cien\"."
+                                            "\nLa celda K2 debe tener un número y tiene \"uno\"."
+                                            "\nLa celda F3 debe tener una fecha y tiene \"ayer\"."
+                                            "\nLa celda E4 repite el documento No. 774001 de la fila 2 (misma cuenta y transacción)."));
+    // a long list is cut after twenty cells
+    QJsonArray b{header()};
+    for (int i = 0; i < 25; ++i)
+        b.append(row(774100 + i, 5002, {{"H", "cincuenta"}}));
+    load(b);
+    const QStringList lines = messages.texts().value(1).split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[1], QString::fromUtf8("La celda H2 debe tener un número y tiene \"cincuenta\"."));
+    EXPECT_EQ(lines[20], QString::fromUtf8("La celda H21 debe tener un número y tiene \"cincuenta\"."));
+    EXPECT_EQ(lines[21], QString::fromUtf8("y 5 más."));
+    EXPECT_EQ(takeCommands(), QStringList());
+}
+
+// Loading a loaded file again posts nothing twice: its rows are listed once as already loaded and
+// keep their keys.
+TEST_F(BulkLoad, LoadingAgainListsTheRowsAlreadyLoaded)
 {
     REQUIRE_OPENPYXL_WRITER();
     load(book({row(772001, 5002), row(772002, 5003)}));
     const QStringList first = readBackBook(path(), 3);
+    const qint64 k1 = keyOf(1, 1, 772001), k2 = keyOf(1, 1, 772002);
     messages.clear();
     messages.files = {path()};
+    takeCommands();
     runBulkLoad();
     EXPECT_EQ(messages.texts().mid(1),
-              QStringList({QString::fromUtf8("Ya existe el documento No. 772001 en esta cuenta y transacción."),
-                           QString::fromUtf8("Ya existe el documento No. 772002 en esta cuenta y transacción."), "Carga finalizada"}));
+              QStringList({kAlreadyLoaded + QStringLiteral("\nFila 2: movimiento %1\nFila 3: movimiento %2").arg(k1).arg(k2), "Carga finalizada"}));
+    EXPECT_EQ(messages.shown[1].title, "Info");
+    EXPECT_EQ(messages.shown[1].icon, MsgIcon::Information);
+    // each row tried its creation, was refused, and was found as a load's
+    EXPECT_EQ(takeCommands().filter("Exec cdxSetBancosMovimientos @Opcion='02'"), QStringList());
     EXPECT_EQ(readBackBook(path(), 3), first);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero IN (772001, 772002)").rows[0][0].toInt(), 2);
+}
+
+// A load that stopped half-way (its keys never reached the file) is completed by loading the same
+// file again: the rows posted before get their keys back, the others are posted.
+TEST_F(BulkLoad, AnInterruptedLoadIsCompletedByLoadingTheFileAgain)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    load(book({row(775001, 5002), row(775002, 5003)}));
+    const qint64 k1 = keyOf(1, 1, 775001), k2 = keyOf(1, 1, 775002);
+    // the whole file, without any key, as the interrupted load left it
+    load(book({row(775001, 5002), row(775002, 5003), row(775003, 5004), row(775004, 5005)}));
+    const qint64 k3 = keyOf(1, 1, 775003), k4 = keyOf(1, 1, 775004);
+    ASSERT_GT(k3, 0);
+    ASSERT_GT(k4, 0);
+    EXPECT_EQ(messages.texts().mid(1),
+              QStringList({kAlreadyLoaded + QStringLiteral("\nFila 2: movimiento %1\nFila 3: movimiento %2").arg(k1).arg(k2), "Carga finalizada"}));
+    EXPECT_EQ(readBackBook(path(), 5), QStringList({QStringLiteral("A2=%1").arg(k1), QStringLiteral("A3=%1").arg(k2), QStringLiteral("A4=%1").arg(k3),
+                                                    QStringLiteral("A5=%1").arg(k4)})
+                                           + untouchedBookFacts());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 775001 AND 775004").rows[0][0].toInt(), 4);
+    EXPECT_EQ(receiptOf(5005), "L/" + QString::number(k4));
+    // a movement of the same number that no load made is refused as before, not taken as loaded
+    sql("UPDATE BancosMovimientos SET TipoConcilia = 1 WHERE Numero = 775001");
+    load(book({row(775001, 5002)}));
+    EXPECT_EQ(messages.texts().mid(1), QStringList({QString::fromUtf8("Ya existe el documento No. 775001 en esta cuenta y transacción."),
+                                                    "Carga finalizada"}));
+}
+
+// The workbook is replaced in one step (a new file renamed over the old one), never written in place.
+TEST_F(BulkLoad, TheWorkbookIsReplacedByARename)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    ASSERT_TRUE(writeBook(path(), book({row(776001, 5002)})));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+    messages.files = {path()};
+    runBulkLoad();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"carga.xlsx*"}, QDir::Files), QStringList({"carga.xlsx"})); // nothing left beside it
+    EXPECT_EQ(readBackBook(path(), 2), QStringList({"A2=" + QString::number(keyOf(1, 1, 776001))}) + untouchedBookFacts());
 }
 
 TEST_F(BulkLoad, PassingTheLastRowEndsWithTheCapitalMessage)
@@ -310,3 +415,84 @@ TEST_F(BulkLoad, MenuOptionRunsTheLoadAndShowsTheMenuAgain)
     EXPECT_TRUE(menu->isEnabled());
     menu->close();
 }
+
+// A workstation killed in the middle of a load, as a separate process: no row is left half-posted,
+// the file is whole, and loading the same file again completes the load.
+class BulkLoadKilled : public CompanyDbTest {};
+
+TEST_P(BulkLoadKilled, NoRowIsLeftHalfPostedAndLoadingAgainCompletesIt)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    const int n = 500;
+    // receipts of their own for every row
+    QStringList receipts;
+    for (int i = 1; i <= n; ++i)
+        receipts << QStringLiteral("(%1, %2, 'Cliente de prueba', '2026-11-01', 'GTQ', 1500000, 'P', 'RC', 'C0001')").arg(1000 + i).arg(6000 + i);
+    sql("INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, Estado, CxC_Transaccion, IdCliente) VALUES " + receipts.join(u','));
+    QJsonArray b{header()};
+    for (int i = 1; i <= n; ++i)
+        b.append(row(777000 + i, 6000 + i, {{"T", "C0001"}}));
+    const QString path = dir.filePath("carga.xlsx");
+    ASSERT_TRUE(writeBook(path, b));
+    cdb::Database::closeAll(); // the process starts from what is on the disk
+
+    // Three workstations in turn load the file and are killed, each some way into a row after
+    // twenty more rows: every movement left behind is a whole row.
+    const QString mine = "SELECT m.IdTabla FROM BancosMovimientos m WHERE m.Numero BETWEEN 777001 AND 777500";
+    int posted = 0;
+    QRandomGenerator random(20261213);
+    for (int kill = 0; kill < 3; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess p;
+        p.start(QStringLiteral(CALDORA_BULKLOAD_PROCESS), {dbPath, path});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        int done = 0;
+        QByteArray out;
+        while (done < posted + 20 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(20000);
+            out += p.readAllStandardOutput();
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("fila\t"))
+                    done = std::max(done, line.mid(5).toInt());
+        }
+        QThread::usleep(random.bounded(3000)); // somewhere in the middle of the next row
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the load ended before it was killed";
+        cdb::Database::closeAll();
+
+        // every movement the load left is a whole row: applied, with its accounting line, settling its receipt
+        const int now = sql("SELECT COUNT(*) FROM (" + mine + ") x").rows[0][0].toInt();
+        EXPECT_GE(now, posted + 20);
+        EXPECT_LT(now, n);
+        posted = now;
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 777001 AND 777500 AND Estado = 'R'").rows[0][0].toInt(), posted);
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM CobrosRecibos WHERE Estado = 'L' AND IdMovimiento IN (" + mine + ")").rows[0][0].toInt(), posted);
+        EXPECT_EQ(sql("SELECT COUNT(DISTINCT d.IdMovimiento) FROM BancosMovimientosDiario d WHERE d.IdCuenta = '1102001' AND d.IdMovimiento IN (" + mine
+                      + ")")
+                      .rows[0][0]
+                      .toInt(),
+                  posted);
+        // the workbook was never written: openpyxl reads it whole, without keys
+        EXPECT_EQ(readBackBook(path, 3), QStringList({"A2=None", "A3=None"}) + untouchedBookFacts());
+        cdb::Database::closeAll();
+    }
+
+    // the same file again: the rows posted before are listed and keep their movements, the rest are posted
+    messages.clear();
+    loadMovementsFile(path);
+    const QStringList shown = messages.texts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(kAlreadyLoaded + "\nFila 2: movimiento ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("y %1 más.").arg(posted - 20))) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "Carga finalizada");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero BETWEEN 777001 AND 777500 AND Estado = 'R'").rows[0][0].toInt(), n);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM CobrosRecibos WHERE Estado = 'L' AND Numero BETWEEN 6001 AND 6500").rows[0][0].toInt(), n);
+    const cdb::Result keys = sql("SELECT IdTabla FROM BancosMovimientos WHERE Numero BETWEEN 777001 AND 777500 ORDER BY Numero");
+    QStringList expected;
+    for (std::size_t i = 0; i < keys.rows.size(); ++i)
+        expected << QStringLiteral("A%1=%2").arg(i + 2).arg(keys.rows[i][0].toLongLong());
+    EXPECT_EQ(readBackBook(path, n + 1, false), expected);
+}
+
+BOTH_BACKENDS(BulkLoadKilled);
