@@ -1016,7 +1016,6 @@ bool Connection::beginUnit(QString* error)
         ++unitDepth_;
         return true;
     }
-    setServerClockOffset(clockOffsetMs_);
     for (int attempt = 1;; ++attempt) {
         try {
             if (staleStatements_) {
@@ -1183,7 +1182,6 @@ void Connection::undoCall()
 bool Connection::callInUnit(Access access, const StatusRow& status, const std::function<Result(Ctx&)>& body, const Call& c,
                             Result* result, QString* error)
 {
-    setServerClockOffset(clockOffsetMs_);
     if (unitBroken_) {
         *error = unitBrokenMessage_;
         return false;
