@@ -72,6 +72,13 @@ public:
     // (amounts in whole ten-thousandths).
     bool sql(const QString& statement, Result* result, QString* error);
 
+    // The settings an administrator changes with the tool (no window writes them): the ledger
+    // accounts of transfers, CUENTA_TRANSITO (transit) and CUENTA_DIFERENCIAL (exchange difference).
+    static QStringList settingNames();
+    // Writes one of them; its value must be an active detail account of the chart. On a refusal
+    // returns false with the reason, in Spanish, in *error.
+    bool setSetting(const QString& name, const QString& value, QString* error);
+
     QString address() const;
     QString path() const { return address(); }
     Backend backend() const;

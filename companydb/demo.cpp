@@ -55,6 +55,7 @@ QString accountText(int id)
 }
 
 const char* const kTransit = "1103001";
+const char* const kExchangeDifference = "4101003";
 
 struct Line {
     QString account, branch, centre, section;
@@ -235,7 +236,7 @@ void Demo::catalogues()
         {"4101", "VENTAS", 'G', "N", "N", "N"},
         {"4101001", "Ventas Locales", 'D', "S", "S", "N"},
         {"4101002", "Intereses Bancarios Ganados", 'D', "N", "N", "N"},
-        {"4101003", "Diferencial Cambiario", 'D', "N", "N", "N"},
+        {kExchangeDifference, "Diferencial Cambiario", 'D', "N", "N", "N"},
         {"5", "GASTOS", 'G', "N", "N", "N"},
         {"51", "GASTOS DE OPERACION", 'G', "N", "N", "N"},
         {"5101", "GASTOS GENERALES", 'G', "N", "N", "N"},
@@ -248,9 +249,11 @@ void Demo::catalogues()
         c.exec(QStringLiteral("INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta, Sucursal, CentroCosto, Seccion) VALUES (?, ?, ?, ?, ?, ?)"),
                {QString::fromLatin1(a.id), u8(a.name), QString(QChar::fromLatin1(a.kind)), QString::fromLatin1(a.s), QString::fromLatin1(a.c),
                 QString::fromLatin1(a.x)});
-    // transfers between the company's accounts pass through this account
-    c.exec(c.sql().upsert(QStringLiteral("Parametros"), {QStringLiteral("Parametro")}, {QStringLiteral("Parametro"), QStringLiteral("Valor")}),
-           {QStringLiteral("CUENTA_TRANSITO"), QString::fromLatin1(kTransit)});
+    // transfers between the company's accounts pass through this account; between two currencies
+    // the exchange difference goes to the other
+    for (const auto& [parameter, ledger] : {std::pair{"CUENTA_TRANSITO", kTransit}, std::pair{"CUENTA_DIFERENCIAL", kExchangeDifference}})
+        c.exec(c.sql().upsert(QStringLiteral("Parametros"), {QStringLiteral("Parametro")}, {QStringLiteral("Parametro"), QStringLiteral("Valor")}),
+               {QString::fromLatin1(parameter), QString::fromLatin1(ledger)});
 
     // Branches, cost centres, sections.
     c.exec(QStringLiteral("INSERT INTO ContaSucursales (IdSucursal, Sucursal) VALUES ('01', 'Oficinas Centrales'), ('02', 'Sucursal Quetzaltenango'), ('03', 'Sucursal Puerto Barrios')"));
@@ -507,9 +510,25 @@ void Demo::voids()
 }
 
 // One transfer by notes (quetzals to dollars) and one by check (quetzals to the other bank's
-// dollar account): two applied legs each, linked to each other, through the transit account.
+// dollar account): two applied legs each, linked to each other, through the transit account. As the
+// transfer call books them: the quetzal leg carries on the transit account what the dollar leg
+// carries there at its accounting rate, and the rest on the exchange-difference account, so the
+// transit account nets to zero.
 void Demo::transfers()
 {
+    auto exchangeDifference = [](Movement& quetzals, const Movement& dollars) {
+        Line& transit = quetzals.lines.back(); // after the bank side
+        const qint64 carried = std::llround(double(dollars.valor) * dollars.tasaConta);
+        const qint64 difference = quetzals.valor - carried;
+        (credit(quetzals.type) ? transit.haber : transit.debe) = carried;
+        if (difference == 0)
+            return;
+        Line l;
+        l.account = QString::fromLatin1(kExchangeDifference);
+        // on the transit side when the quetzals were worth more than the dollars, else on the bank side
+        (credit(quetzals.type) == (difference > 0) ? l.haber : l.debe) = std::abs(difference);
+        quetzals.lines.push_back(l);
+    };
     const QDate date = today_.addDays(-5);
     const double rate = usdRate(date);
     auto leg = [&](int type, int acc, qint64 number, qint64 valor, int other) {
@@ -533,6 +552,7 @@ void Demo::transfers()
         const qint64 gtq = money(15500);
         Movement out = leg(ND, 1, 880001, gtq, 2);
         Movement in = leg(NC, 2, 880001, cents(15500 / rate), 1);
+        exchangeDifference(out, in);
         out.remarks = in.remarks = QStringLiteral("Traslado de fondos para pagos al exterior");
         const size_t o = add(std::move(out));
         link(o, add(std::move(in)));
@@ -544,6 +564,7 @@ void Demo::transfers()
         out.range = 1;
         out.nonNegotiable = true;
         Movement in = leg(DEP, 5, check, cents(38750 / rate), 1);
+        exchangeDifference(out, in);
         in.local = in.valor;
         in.deposit = QStringLiteral("M");
         out.remarks = in.remarks = QStringLiteral("Traslado de fondos a la cuenta en dólares del Banco del Pacífico");

@@ -126,6 +126,9 @@ void seedCompany(Ctx& c, const QString& companyName, const QString& adminPasswor
     c.exec(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('USD', 'Dólares de EE.UU.', '$', 'DOLARES')"));
     c.exec(QStringLiteral("INSERT INTO Monedas (IdMoneda, Descripcion, Simbolo, Nombre) VALUES ('EUR', 'Euros', 'EUR', 'EUROS')"));
     c.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('SAP', 'N')"));
+    // the ledger accounts of transfers (transit and exchange difference): the chart comes later, so
+    // they start empty and an administrator names them with `caldora-companydb set`
+    c.exec(QStringLiteral("INSERT INTO Parametros (Parametro, Valor) VALUES ('CUENTA_TRANSITO', ''), ('CUENTA_DIFERENCIAL', '')"));
     const char* items[] = {"Lugar y Fecha", "Monto en Números", "Monto en Letras", "A Nombre de", "No Negociable", "Número de Cheque"};
     for (int i = 0; i < 6; ++i)
         c.exec(QStringLiteral("INSERT INTO BancosFormatosParametros (IdParametro, Detalle) VALUES (?, ?)"), {i + 1, QString::fromUtf8(items[i])});

@@ -3,14 +3,30 @@
 //
 // A transfer is two applied movements made in one call: the origin leg (a debit: a debit note or
 // a check) in the origin's currency, and the destination leg (a credit: a credit note or a
-// deposit) in the destination's currency, each pointing at the other. Each leg's entry balances by
-// itself: the bank side on the account's ledger account, the other side on the transit account
-// (parameter CUENTA_TRANSITO), where any exchange difference stays. Each leg's accounting rate is 1
-// for the company's currency, else the rate recorded for the transfer's date.
+// deposit) in the destination's currency, each pointing at the other. Each leg's accounting rate
+// (TasaConta) is 1 for the company's currency, else the rate recorded for the transfer's date, and
+// its entry balances by itself in the amounts as kept: the bank side on the account's ledger
+// account, the other side on the transit account (parameter CUENTA_TRANSITO).
+//
+// The transit account nets to zero in the accounting currency for every transfer (stored amount ×
+// TasaConta, as apply and the journal grid reckon it). With one currency both legs carry the same
+// amount at the same rate. Between two currencies the transfer's own rate and the day's recorded
+// rates differ: one leg carries on the transit account exactly what the other leg carries there,
+// in accounting terms, and the rest of its amount goes to the exchange-difference account
+// (parameter CUENTA_DIFERENCIAL). That leg is the one in the company's currency, where the
+// accounting amount is the amount itself, so the transit account nets to zero to the ten-thousandth.
+// When neither leg is in the company's currency it is the leg with the lower accounting rate: there
+// a stored ten-thousandth is the smallest step in accounting terms, and the transit account nets
+// to zero within half of that rate in ten-thousandths (well under a cent at usual rates).
+//
+// A rate more than 10 % away from the day's reference rate, TasaConta(origin) ÷
+// TasaConta(destination), is refused: it is a rate typed upside down or ten times over, or one left
+// over from an earlier attempt.
 #include "companydb/procedure.h"
 #include "companydb/procs/bancos.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace cdb {
 
@@ -89,15 +105,38 @@ Type readType(Ctx& c, const QString& code, const QString& kind, const QString& u
     return t;
 }
 
+bool isCompanyCurrency(Ctx& c, const QString& currency)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSDATA WHERE MONEDA_VENTA = ?"), {currency}).toLongLong() > 0;
+}
+
 // The accounting rate of a currency on a day: 1 for the company's own currency.
 double accountingRate(Ctx& c, const QString& currency, const QDate& day)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSDATA WHERE MONEDA_VENTA = ?"), {currency}).toLongLong() > 0)
+    if (isCompanyCurrency(c, currency))
         return 1.0;
     const QVariant rate = c.scalar(QStringLiteral("SELECT Tasa FROM BancosTasas WHERE IdMoneda = ? AND FechaOperaciones = ?"), {currency, day});
     if (rate.isNull() || !(rate.toDouble() > 0))
         c.refuse(QStringLiteral("No hay tasa de cambio de %1 para la fecha de la transferencia.").arg(currency));
     return std::round(rate.toDouble() * 1e8) / 1e8;
+}
+
+// An amount in the accounting currency: a stored amount (ten-thousandths) times the movement's
+// rate, as apply and the journal grid reckon it.
+qint64 accounting(qint64 stored, double rate) { return std::llround(double(stored) * rate); }
+
+QString rateText(double rate) { return QString::number(rate, 'f', 8); }
+
+// The ledger account a parameter names, when it is an active detail account; else empty.
+QString ledgerParameter(Ctx& c, const QString& parameter)
+{
+    const QString account = c.scalar(QStringLiteral("SELECT Valor FROM Parametros WHERE Parametro = ?"), {parameter}).toString().trimmed();
+    if (account.isEmpty()
+        || c.scalar(QStringLiteral("SELECT COUNT(*) FROM ContaCuentas WHERE IdCuenta = ? AND TipoCuenta = 'D' AND Activa = 'S'"), {account})
+                   .toLongLong()
+            == 0)
+        return QString();
+    return account;
 }
 
 void refuseRepeated(Ctx& c, const Account& a, const Type& t, qint64 number)
@@ -115,14 +154,18 @@ struct Leg {
     QString kind; // 'D' origin, 'C' destination
     qint64 number = 0, amount = 0;
     double tasaConta = 1;
+    // on the transit account, and the rest of the amount on the exchange-difference account (on
+    // the transit side when positive, on the bank side when negative)
+    qint64 transit = 0, difference = 0;
     QString payee;
     QVariant range, deposit;
     bool nonNegotiable = false;
 };
 
-// Writes one applied leg with its two journal lines; answers its key.
-qint64 writeLeg(Ctx& c, const Leg& l, qint64 id, const QDate& day, const QString& remarks, const QString& transit, const QString& user,
-                const QDateTime& now)
+// Writes one applied leg with its journal lines: the bank side (the automatic line), the transit
+// account on the other side and, on the leg that carries it, the exchange difference. Answers its key.
+qint64 writeLeg(Ctx& c, const Leg& l, qint64 id, const QDate& day, const QString& remarks, const QString& transit, const QString& differences,
+                const QString& user, const QDateTime& now)
 {
     c.exec(QStringLiteral("INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Tasa, TasaConta, "
                           "Valor, Total, Observaciones, NombreChequeCuenta, Estado, TipoConcilia, IdCorrelativo, NoNegociable, Deposito, "
@@ -131,11 +174,17 @@ qint64 writeLeg(Ctx& c, const Leg& l, qint64 id, const QDate& day, const QString
            {id, l.type->id, l.account->id, l.number, day, l.account->currency, l.tasaConta, l.amount, l.amount, remarks, l.payee, l.range,
             l.nonNegotiable ? QStringLiteral("S") : QStringLiteral("N"), l.deposit, user, now, user, now});
     const bool debit = l.kind == u"D";
-    // the bank side first (the automatic line), then the transit account on the other side
-    c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, Debe, Haber, Automatica) VALUES (?, ?, ?, ?, ?, 'S')"),
-           {c.nextId(QStringLiteral("BancosMovimientosDiario")), id, l.account->ledger, debit ? 0 : l.amount, debit ? l.amount : 0});
-    c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, Debe, Haber, Automatica) VALUES (?, ?, ?, ?, ?, 'N')"),
-           {c.nextId(QStringLiteral("BancosMovimientosDiario")), id, transit, debit ? l.amount : 0, debit ? 0 : l.amount});
+    // one line: on the bank side (Haber of a debit, Debe of a credit) or on the other side
+    auto line = [&](const QString& ledger, qint64 amount, bool bankSide, const char* automatic) {
+        const bool haber = bankSide == debit;
+        c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, Debe, Haber, Automatica) VALUES (?, ?, ?, ?, ?, ?)"),
+               {c.nextId(QStringLiteral("BancosMovimientosDiario")), id, ledger, haber ? 0 : amount, haber ? amount : 0,
+                QString::fromLatin1(automatic)});
+    };
+    line(l.account->ledger, l.amount, true, "S");
+    line(transit, l.transit, false, "N");
+    if (l.difference != 0)
+        line(differences, std::abs(l.difference), l.difference < 0, "N");
     return id;
 }
 
@@ -184,7 +233,8 @@ Result transfer(Ctx& c, bool byCheck)
 
     if (!(tasa > 0))
         c.refuse(QStringLiteral("La tasa de cambio debe ser mayor que cero."));
-    if (origin.currency == destination.currency) {
+    const bool twoCurrencies = origin.currency != destination.currency;
+    if (!twoCurrencies) {
         if (total != valor)
             c.refuse(QStringLiteral("Las dos cuentas son en %1: el total (%2) debe ser igual al valor (%3).")
                          .arg(origin.currency, amountText(total), amountText(valor)));
@@ -196,14 +246,26 @@ Result transfer(Ctx& c, bool byCheck)
     }
     const double outRate = accountingRate(c, origin.currency, day);
     const double inRate = accountingRate(c, destination.currency, day);
+    if (twoCurrencies) {
+        // the rate of the transfer against the rates the day's entries are reckoned at
+        const double reference = outRate / inRate;
+        if (std::fabs(tasa - reference) > 0.1 * reference * (1 + 1e-12))
+            c.refuse(QStringLiteral("La tasa de cambio %1 se aparta en más de un 10 % de la tasa del día de %2 a %3, %4; revise la tasa o el factor.")
+                         .arg(rateText(tasa), origin.currency, destination.currency, rateText(reference)));
+    }
 
-    const QString transit = c.scalar(QStringLiteral("SELECT Valor FROM Parametros WHERE Parametro = 'CUENTA_TRANSITO'")).toString().trimmed();
-    if (transit.isEmpty()
-        || c.scalar(QStringLiteral("SELECT COUNT(*) FROM ContaCuentas WHERE IdCuenta = ? AND TipoCuenta = 'D' AND Activa = 'S'"), {transit})
-                   .toLongLong()
-            == 0)
+    const QString transit = ledgerParameter(c, QStringLiteral("CUENTA_TRANSITO"));
+    if (transit.isEmpty())
         c.refuse(QStringLiteral("La cuenta contable de tránsito de las transferencias (parámetro CUENTA_TRANSITO) no existe o no es una cuenta de "
                                 "detalle activa."));
+    QString differences;
+    if (twoCurrencies) {
+        differences = ledgerParameter(c, QStringLiteral("CUENTA_DIFERENCIAL"));
+        if (differences.isEmpty())
+            c.refuse(QStringLiteral("Las cuentas son de monedas distintas (%1 y %2) y la cuenta contable de diferencial cambiario (parámetro "
+                                    "CUENTA_DIFERENCIAL) no existe o no es una cuenta de detalle activa.")
+                         .arg(origin.currency, destination.currency));
+    }
     if (remarks.size() > 500)
         c.refuse(QStringLiteral("Las observaciones no pueden tener más de 500 caracteres."));
 
@@ -223,6 +285,23 @@ Result transfer(Ctx& c, bool byCheck)
     in.amount = total;
     in.tasaConta = inRate;
     in.payee = origin.text.left(150);
+    out.transit = out.amount;
+    in.transit = in.amount;
+    if (twoCurrencies) {
+        // one leg carries on the transit account what the other carries there, in accounting terms
+        const bool outCarries = isCompanyCurrency(c, origin.currency)        ? true
+                              : isCompanyCurrency(c, destination.currency) ? false
+                                                                            : outRate < inRate;
+        Leg& carrier = outCarries ? out : in;
+        const Leg& other = outCarries ? in : out;
+        const qint64 target = accounting(other.transit, other.tasaConta);
+        qint64 best = std::llround(double(target) / carrier.tasaConta);
+        for (const qint64 near : {best - 1, best + 1})
+            if (near > 0 && std::llabs(accounting(near, carrier.tasaConta) - target) < std::llabs(accounting(best, carrier.tasaConta) - target))
+                best = near;
+        carrier.transit = best;
+        carrier.difference = carrier.amount - carrier.transit;
+    }
 
     if (byCheck) {
         if (payee.trimmed().isEmpty() || payee.size() > 150)
@@ -248,8 +327,8 @@ Result transfer(Ctx& c, bool byCheck)
     const QDateTime now = Ctx::now();
     const qint64 outId = c.nextId(QStringLiteral("BancosMovimientos"));
     const qint64 inId = c.nextId(QStringLiteral("BancosMovimientos"));
-    writeLeg(c, out, outId, day, remarks, transit, user, now);
-    writeLeg(c, in, inId, day, remarks, transit, user, now);
+    writeLeg(c, out, outId, day, remarks, transit, differences, user, now);
+    writeLeg(c, in, inId, day, remarks, transit, differences, user, now);
     c.exec(QStringLiteral("UPDATE BancosMovimientos SET IdMovimientoRel = ? WHERE IdTabla = ?"), {inId, outId});
     c.exec(QStringLiteral("UPDATE BancosMovimientos SET IdMovimientoRel = ? WHERE IdTabla = ?"), {outId, inId});
     if (byCheck)

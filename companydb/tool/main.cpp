@@ -2,6 +2,7 @@
 //   caldora-companydb init [--demo] [--company NAME] [--admin-password PASS] ADDRESS
 //   caldora-companydb exec [--repeat N] ADDRESS "COMMAND TEXT"
 //   caldora-companydb copy FROM TO
+//   caldora-companydb set ADDRESS PARAMETER LEDGER-ACCOUNT
 // An ADDRESS is a company file (*.cbdb) or a PostgreSQL database (postgresql://server:port/database).
 #include "companydb/database.h"
 
@@ -22,6 +23,9 @@ static int usage()
            "  caldora-companydb init [--demo] [--company NOMBRE] [--admin-password CLAVE] DIRECCION\n"
            "  caldora-companydb exec [--repeat N] DIRECCION \"TEXTO DEL COMANDO\"\n"
            "  caldora-companydb copy ORIGEN DESTINO\n"
+           "  caldora-companydb set DIRECCION PARAMETRO CUENTA-CONTABLE\n"
+           "    PARAMETRO: CUENTA_TRANSITO (tránsito de las transferencias) o CUENTA_DIFERENCIAL\n"
+           "    (diferencial cambiario de las transferencias entre monedas); una cuenta de detalle activa.\n"
            "DIRECCION: un archivo de empresa (.cbdb) o una base de datos PostgreSQL\n"
            "  (postgresql://usuario@servidor:puerto/base; sin usuario se usa el de la conexión, cdx,\n"
            "  con la contraseña de CALDORA_DB_PASSWORD).\n";
@@ -171,6 +175,23 @@ int main(int argc, char** argv)
             return 1;
         }
         out << "Empresa copiada de " << args[0] << " a " << args[1] << ": " << summary << "\n";
+        return 0;
+    }
+    if (verb == u"set") {
+        // the ledger accounts of transfers: no window writes them
+        if (args.size() != 3)
+            return usage();
+        QString e;
+        auto db = cdb::Database::open(args[0], &e);
+        if (!db) {
+            err << e << "\n";
+            return 1;
+        }
+        if (!db->setSetting(args[1], args[2], &e)) {
+            err << e << "\n";
+            return 1;
+        }
+        out << "Parámetro " << args[1].trimmed().toUpper() << " = " << args[2].trimmed() << "\n";
         return 0;
     }
     return usage();

@@ -114,7 +114,11 @@ frmMov_BancosTransferencias::frmMov_BancosTransferencias(QWidget* parent)
     finish(false);
     useEnterEscNavigation(this);
 
-    connect(IdBancoCuentaO, &CodeCombo::picked, this, [this] { originPicked(); });
+    connect(IdBancoCuentaO, &CodeCombo::picked, this, [this](const QString& key) {
+        accountPicked(&origin_, key);
+        originPicked();
+    });
+    connect(IdBancoCuentaD, &CodeCombo::picked, this, [this](const QString& key) { accountPicked(&destination_, key); });
     connect(chkCheque, &QCheckBox::toggled, this, [this] { chequeClicked(); });
     whenLeft(Valor, [this] { valorLeft(); }, btRegresar);
     whenLeft(Tasa, [this] { tasaLeft(); }, btRegresar);
@@ -138,6 +142,20 @@ void frmMov_BancosTransferencias::originPicked()
 {
     fillCombo(Correlativo, QStringLiteral("Descripcion"), QStringLiteral("IdTabla"),
               QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='07', @IdTabla=") + sqlKey(IdBancoCuentaO->tag()));
+}
+
+// Another account makes the rate, factor and total typed or written for the one before meaningless:
+// a rate of 1 written for two accounts of one currency must never be sent for two currencies.
+void frmMov_BancosTransferencias::accountPicked(QString* previous, const QString& key)
+{
+    if (key == *previous)
+        return;
+    *previous = key;
+    Tasa->clear();
+    Factor->clear();
+    Total->clear();
+    lockField(Tasa, false);
+    lockField(Factor, false);
 }
 
 void frmMov_BancosTransferencias::chequeClicked()

@@ -46,6 +46,8 @@ protected:
 
 private:
     void originPicked();
+    // Either account changed: rate, factor and total are cleared and both rate fields typeable.
+    void accountPicked(QString* previous, const QString& key);
     void chequeClicked();
     void valorLeft();
     void tasaLeft();
@@ -56,4 +58,6 @@ private:
     // Where the check goes: the chosen printer, or a PDF file asked for now. False when the user
     // gave no file.
     bool checkTarget(PrintTarget* target);
+
+    QString origin_, destination_; // the accounts last picked
 };

@@ -71,18 +71,27 @@ TEST_P(Checks, TransferByNotesRecordsTwoLinkedAppliedLegsThroughTheTransitAccoun
     EXPECT_EQ(out[11], "Banco Industrial del Norte - 001-765432-1 USD"); // the other account
     EXPECT_EQ(in[11], "Banco Industrial del Norte - 001-123456-7 GTQ");
     EXPECT_EQ(out.mid(12), QVariantList({"Traslado de fondos", "demo", "N", QVariant()}));
-    // each leg balances by itself: the bank side (automatic) and the transit account
+    // each leg balances by itself: the bank side (automatic) and the transit account; the quetzal
+    // leg carries the exchange difference of the rounded total besides, when there is one
     for (const QVariantList& leg : {out, in}) {
         const qint64 id = leg[0].toLongLong();
         const auto [d, h] = sums(id);
         EXPECT_EQ(d, h);
-        EXPECT_EQ(d, leg[7].toLongLong());
         const cdb::Result lines = sql(QStringLiteral("SELECT IdCuenta, Automatica, Debe, Haber FROM BancosMovimientosDiario WHERE IdMovimiento = %1 "
                                                      "ORDER BY IdTabla").arg(id));
-        ASSERT_EQ(lines.rows.size(), 2u);
+        ASSERT_FALSE(lines.rows.empty());
+        EXPECT_EQ(lines.rows[0][2].toLongLong() + lines.rows[0][3].toLongLong(), leg[7].toLongLong()); // the bank side is the amount
+        const qint64 difference = 10000000 - std::llround(in[7].toLongLong() * usd);
+        ASSERT_EQ(lines.rows.size(), leg == out && difference != 0 ? 3u : 2u);
         EXPECT_EQ(lines.rows[1][0], "1103001");
         EXPECT_EQ(lines.rows[0][1], "S");
+        if (lines.rows.size() == 3)
+            EXPECT_EQ(lines.rows[2].mid(0, 2), QVariantList({"4101003", "N"}));
     }
+    // the transit account nets to zero in quetzales
+    EXPECT_EQ(value(QStringLiteral("SELECT Debe FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND IdCuenta = '1103001'").arg(out[0].toLongLong()))
+                  .toLongLong(),
+              std::llround(in[7].toLongLong() * usd));
     EXPECT_EQ(value(QStringLiteral("SELECT Haber FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND Automatica = 'S'").arg(out[0].toLongLong())),
               10000000LL);
     // the movement list of the day shows them applied

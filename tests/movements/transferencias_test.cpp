@@ -190,6 +190,57 @@ TEST_F(Transfers, RateFactorAndTotalFollowEachOtherOnLeavingEachField)
     EXPECT_EQ(w->Total->text(), "125.00");
 }
 
+// Another account makes the rate, factor and total meaningless. A save between two quetzal accounts
+// that stops writes 1 into rate and factor; picking a dollar destination afterwards must not send
+// that 1 as the rate.
+TEST_F(Transfers, ChangingEitherAccountClearsRateFactorAndTotal)
+{
+    pick(w->IdBancoCuentaO, "1");
+    pick(w->IdBancoCuentaD, "3");
+    typeAndLeave(w->Valor, "1000", w->Tasa);
+    grabar(); // no numbers typed: it stops after writing the rate of one currency
+    EXPECT_EQ(messages.texts(), QStringList({"Ingrese un numero Valido"}));
+    EXPECT_EQ(w->Tasa->text(), "1.00000000");
+    EXPECT_EQ(w->Factor->text(), "1.00000000");
+    EXPECT_EQ(w->Total->text(), "1,000.00");
+
+    pick(w->IdBancoCuentaD, "2"); // dollars
+    EXPECT_EQ(w->Tasa->text(), "");
+    EXPECT_EQ(w->Factor->text(), "");
+    EXPECT_EQ(w->Total->text(), "");
+    EXPECT_EQ(w->Valor->text(), "1,000.00");
+    type(w->NumeroD, "66101");
+    type(w->NumeroC, "66102");
+    messages.clear();
+    takeCommands();
+    grabar();
+    EXPECT_EQ(messages.texts(), QStringList({"Ingrese una tasa valida"}));
+    EXPECT_TRUE(takeCommands().isEmpty());
+
+    // the factor typed locks the rate; the same destination picked again changes nothing
+    typeAndLeave(w->Factor, "7.8", w->chkCheque);
+    EXPECT_TRUE(w->Tasa->isReadOnly());
+    pick(w->IdBancoCuentaD, "2");
+    EXPECT_EQ(w->Tasa->text(), "0.12820513");
+    EXPECT_EQ(w->Total->text(), "128.21");
+    // another origin clears them and unlocks both
+    pick(w->IdBancoCuentaO, "3");
+    EXPECT_EQ(w->Tasa->text(), "");
+    EXPECT_EQ(w->Factor->text(), "");
+    EXPECT_EQ(w->Total->text(), "");
+    EXPECT_FALSE(w->Tasa->isReadOnly());
+    EXPECT_FALSE(w->Factor->isReadOnly());
+    EXPECT_TRUE(w->Total->isReadOnly());
+    takeCommands();
+    typeAndLeave(w->Factor, "7.8", w->chkCheque);
+    messages.clear();
+    grabar();
+    EXPECT_EQ(messages.texts(), QStringList({"Transferencia efectuada exitosamente"}));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetBancosTransferencias @Opcion='01',@NumeroC=66102,@NumeroD=66101,@Fecha='" + today()
+                                           + "',@Observaciones='',@IdBancoCuentaO=3,@IdBancoCuentaD=2,@Valor=1000,@Tasa=0.12820513,@Factor=7.8,"
+                                             "@Total=128.21,@IdUsuario='demo'"}));
+}
+
 // "Grabar" checks in this order and sends nothing until every check passes.
 TEST_F(Transfers, GrabarChecksInOrderBeforeSendingAnything)
 {
