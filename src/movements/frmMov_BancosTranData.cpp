@@ -378,7 +378,8 @@ void frmMov_BancosTranData::changeLine(int row)
         return;
     // The grid shows the accounting currency; the line editor takes the transaction's currency. The
     // line opens with its amount as kept (column Valor), never the accounting amount divided back
-    // by the rate, which at a rate below 1 comes back a cent away and unbalances the entry. Its side
+    // by the rate, which at a rate below 1 comes back a cent away and unbalances the entry; to the
+    // ten-thousandth when it was kept with more than two decimals. Its side
     // is the one its accounting amount stands on; at an accounting rate of 0 neither shows it.
     const double kept = vsData->value(row, cValor).toDouble();
     const bool debit = vsData->value(row, cDebe).toDouble() != 0;
@@ -395,8 +396,8 @@ void frmMov_BancosTranData::changeLine(int row)
     line->IdSeccion->setShownText(vsData->text(row, cSeccion));
     line->IdCuenta->setText(vsData->text(row, cCodigo));
     line->Cuenta->setText(vsData->text(row, cCuenta));
-    line->Debe->setText(fmtMoney(debit ? kept : 0));
-    line->Haber->setText(fmtMoney(debit ? 0 : kept));
+    line->Debe->setText(debit ? formatNumber(kept, QStringLiteral("##,##0.00##")) : fmtMoney(0));
+    line->Haber->setText(debit ? fmtMoney(0) : formatNumber(kept, QStringLiteral("##,##0.00##")));
     line->fSql->setText(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + sqlKey(vsData->text(row, cId)) + QStringLiteral(",@Opcion='04'"));
     openLine(line);
 }

@@ -305,38 +305,57 @@ TEST_F(MovementEditor, AZeroAccountingRateNeverDivides)
 }
 
 // At an accounting rate below 1 the grid's amount divided back by the rate lands a cent or more
-// away: the line opens with the amount it was kept with, and saving it unchanged changes nothing.
+// away: the line opens with the amount it was kept with, to the ten-thousandth, and saving it
+// unchanged changes nothing.
 TEST_F(MovementEditor, ALineReopenedAtARateBelowOneSavesUnchangedAndTheEntryApplies)
 {
-    const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", 5811);
-    saveHeader(id, "C", 123.45, 0.39, 0.39);
-    const qint64 line = addLine(id, "4101002", 0, 123.45);
-    auto* e = openEditor(id);
-    ASSERT_EQ(e->vsData->dataRows(), 4);
-    EXPECT_EQ(e->vsData->text(2, 13), "48.15"); // 123.45 × 0.39 = 48.1455 in the accounting currency
-    key(e, 2, Qt::Key_Return);
-    zPartidasDet* z = lineEditor();
-    ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->Haber->text(), "123.45");
-    EXPECT_EQ(z->Debe->text(), "0.00");
-    takeCommands();
-    clickSave(z);
-    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos"),
-              QStringList({QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04',@IdCuenta='4101002',@IdSucursal='',"
-                                   "@IdCentroCosto='',@IdSeccion='',@Debe=0,@Haber=123.45")
-                               .arg(line)}));
-    EXPECT_EQ(sql(QString("SELECT Debe, Haber FROM BancosMovimientosDiario WHERE IdTabla=%1").arg(line)).rows[0],
-              QVariantList({0, 1234500}));
-    // the bank's own line on the debit side opens the same way
-    key(e, 1, Qt::Key_Return);
-    z = lineEditor();
-    ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->Debe->text(), "123.45");
-    EXPECT_EQ(z->Haber->text(), "0.00");
-    z->close();
-    settle();
-    EXPECT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=%1,@IdUsuario='demo'").arg(id)), "");
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+    const struct {
+        double amount;
+        const char* shown;
+        const char* sent;
+        qint64 stored;
+    } cases[] = {{123.45, "123.45", "123.45", 1234500}, {12.3456, "12.3456", "12.3456", 123456}, {1000, "1,000.00", "1000", 10000000}};
+    int number = 5810;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", ++number);
+        saveHeader(id, "C", c.amount, 0.39, 0.39);
+        const qint64 line = addLine(id, "4101002", 0, c.amount);
+        auto* e = openEditor(id);
+        ASSERT_EQ(e->vsData->dataRows(), 4);
+        key(e, 2, Qt::Key_Return);
+        zPartidasDet* z = lineEditor();
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->Haber->text(), c.shown);
+        EXPECT_EQ(z->Debe->text(), "0.00");
+        // passing through the amount rewrites it as it was
+        z->Haber->setFocus();
+        settle();
+        z->Debe->setFocus();
+        settle();
+        EXPECT_EQ(z->Haber->text(), c.shown);
+        takeCommands();
+        clickSave(z);
+        EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos"),
+                  QStringList({QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04',@IdCuenta='4101002',@IdSucursal='',"
+                                       "@IdCentroCosto='',@IdSeccion='',@Debe=0,@Haber=%2")
+                                   .arg(line)
+                                   .arg(c.sent)}));
+        EXPECT_EQ(sql(QString("SELECT Debe, Haber FROM BancosMovimientosDiario WHERE IdTabla=%1").arg(line)).rows[0],
+                  QVariantList({0, c.stored}));
+        // the bank's own line on the debit side opens the same way
+        key(e, 1, Qt::Key_Return);
+        z = lineEditor();
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->Debe->text(), c.shown);
+        EXPECT_EQ(z->Haber->text(), "0.00");
+        z->close();
+        settle();
+        EXPECT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=%1,@IdUsuario='demo'").arg(id)), "");
+        EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+        e->close();
+        settle();
+    }
 }
 
 // Four breakdown fields at 13 digits and 2 decimals add up to more than an amount takes: the sum
