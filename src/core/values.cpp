@@ -2,7 +2,6 @@
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "core/formats.h"
-
 #include "core/numbertext.h"
 
 #include <QRegularExpression>
