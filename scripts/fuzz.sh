@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_parser fuzz_companydb fuzz_inifile fuzz_xlsx fuzz_numfmt)
+((${#targets[@]})) || targets=(fuzz_parser fuzz_companydb fuzz_inifile fuzz_xlsx fuzz_numfmt fuzz_numbers)
 
 # the packages of the build and of the tests (clang among them), without building the program
 export CALDORA_WITH_TEST_TOOLS=1 CALDORA_PACKAGES_ONLY=1

@@ -22,7 +22,7 @@ QString RecordSet::text(QStringView column) const
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::Double)
-        return sqlNumber(v.toDouble());
+        return plainNumber(v.toDouble());
     return v.toString();
 }
 
@@ -170,6 +170,11 @@ bool DbCommand::open(const QString&, int timeoutSeconds)
 
 RecordSet DbCommand::execute(const QString& text)
 {
+    // a number that could not be written stops the command before it is sent
+    if (const QString why = refusedNumberIn(text); !why.isEmpty()) {
+        showError(why);
+        return {};
+    }
     if (observer)
         observer(text);
     if (connections.empty()) {
@@ -209,6 +214,10 @@ RecordSet DbCommand::run(const QString& text)
 
 RecordSet DbCommand::runOn(const QString& connectionString, const QString& text)
 {
+    if (const QString why = refusedNumberIn(text); !why.isEmpty()) {
+        showError(why);
+        return {};
+    }
     QString error;
     std::unique_ptr<DbConnection> connection = connectDatabase(connectionString, 0, &error);
     if (!connection) {

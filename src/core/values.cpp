@@ -1,9 +1,10 @@
 #include "core/values.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
+#include "core/formats.h"
+#include "core/numbertext.h"
 
 #include <QRegularExpression>
-#include <charconv>
 #include <cmath>
 
 double toNumber(const QString& value)
@@ -12,42 +13,7 @@ double toNumber(const QString& value)
     s.remove(u',');
     // blanks are ignored wherever they stand
     s.remove(QRegularExpression(QStringLiteral("\\s")));
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    const qsizetype startDigits = i;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128)
-        ++i;
-    qsizetype digits = i - startDigits;
-    if (i < n && s[i] == u'.') {
-        qsizetype j = i + 1;
-        while (j < n && s[j].isDigit() && s[j].unicode() < 128)
-            ++j;
-        digits += j - i - 1;
-        i = j;
-    }
-    if (digits == 0)
-        return 0;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (s[j] == u'+' || s[j] == u'-'))
-            ++j;
-        const qsizetype e = j;
-        while (j < n && s[j].isDigit() && s[j].unicode() < 128)
-            ++j;
-        if (j > e)
-            i = j;
-    }
-    const QByteArray text = s.left(i).toLatin1();
-    double v = 0;
-    const char* begin = text.constData();
-    if (*begin == '+')
-        ++begin;
-    const auto r = std::from_chars(begin, text.constData() + text.size(), v);
-    if (r.ec != std::errc())
-        return 0;
-    return v;
+    return numtext::parseLeading(s.toUtf8().toStdString());
 }
 
 double toNumber(const QVariant& value)
@@ -150,33 +116,64 @@ QString sqlText(const QString& value)
     return u'\'' + s + u'\'';
 }
 
+namespace {
+
+// A number that cannot be written marks the command it is put into: the command layer refuses to
+// send a text holding this character (a non-character, never typed) and shows the reason between two.
+constexpr char16_t kRefusedMark = u'\uFDD0';
+
+QString refusalText(numtext::Problem problem, double value)
+{
+    if (problem == numtext::Problem::NotANumber)
+        return QStringLiteral("El valor no es un número válido.");
+    return QStringLiteral("El número %1 tiene más de 15 dígitos enteros; no se puede enviar a la base de datos.")
+        .arg(QString::fromStdString(numtext::shortest(value)));
+}
+
+} // namespace
+
 QString sqlNumber(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (value == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    // 15 significant digits, then the trailing zeros go
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    if (s.find('e') != std::string::npos) {
-        // write without an exponent
-        double v = std::stod(s);
-        const int exp10 = int(std::floor(std::log10(std::fabs(v))));
-        const int decimals = std::max(0, 14 - exp10);
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-        s.assign(buf, r.ptr);
-    }
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    if (s == "-0")
-        s = "0";
-    return QString::fromLatin1(s);
+    const numtext::Plain p = numtext::plain(value);
+    if (p)
+        return QString::fromLatin1(p.text.data(), qsizetype(p.text.size()));
+    return QChar(kRefusedMark) + refusalText(p.problem, value) + QChar(kRefusedMark);
+}
+
+QString numberRefusal(double value)
+{
+    const numtext::Plain p = numtext::plain(value);
+    return p ? QString() : refusalText(p.problem, value);
+}
+
+QString refusedNumberIn(const QString& command)
+{
+    const qsizetype from = command.indexOf(QChar(kRefusedMark));
+    if (from < 0)
+        return QString();
+    const qsizetype to = command.indexOf(QChar(kRefusedMark), from + 1);
+    return to < 0 ? command.mid(from + 1) : command.mid(from + 1, to - from - 1);
+}
+
+QString plainNumber(double value)
+{
+    const numtext::Plain p = numtext::plain(value);
+    return QString::fromStdString(p ? p.text : numtext::shortest(value));
+}
+
+QString amountRefusal(double value)
+{
+    if (const QString why = numberRefusal(value); !why.isEmpty())
+        return why;
+    if (std::fabs(value) > kLargestAmount)
+        return QStringLiteral("El monto %1 excede el máximo permitido de 9,999,999,999,999.99.").arg(fmtMoney(value));
+    return QString();
+}
+
+double toAmount(double value)
+{
+    const numtext::Plain p = numtext::plain(value, numtext::kAmountDecimals);
+    return p ? numtext::parseLeading(p.text) : value;
 }
 
 QString sqlKey(const QString& key)

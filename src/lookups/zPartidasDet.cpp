@@ -133,13 +133,14 @@ bool zPartidasDet::checkAccount()
     return true;
 }
 
-// Leaving an amount greater than 0 formats it and clears the other side.
+// Leaving an amount greater than 0 formats it and clears the other side. A line opened for a
+// change may carry the ten-thousandths it was kept with: they stay.
 void zPartidasDet::amountLeft(QLineEdit* left, QLineEdit* other)
 {
     const double v = toNumber(left->text());
     if (v <= 0)
         return;
-    left->setText(fmtMoney(v));
+    left->setText(formatNumber(v, QStringLiteral("##,##0.00##")));
     other->setText(QStringLiteral("0.00"));
 }
 

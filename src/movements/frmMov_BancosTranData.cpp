@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -44,6 +45,25 @@ QLineEdit* amountField(const char* name, QWidget* parent, DigitLimit limit = kAm
 }
 
 QString money(const QVariant& v) { return v.isNull() ? QString() : fmtMoney(v.toDouble()); }
+
+const QString kValueTooLarge = QStringLiteral("El valor de la transacción no puede pasar de 9,999,999,999,999.99");
+const QString kBankValueTooLarge = QStringLiteral("El valor en banco no puede pasar de 9,999,999,999,999.99");
+
+// The sum of the four breakdown fields to the cent (they show two decimals), or nothing when it
+// passes what an amount takes: the value shown must be the value sent, in 15 digits at most.
+std::optional<double> breakdownSum(std::initializer_list<const QLineEdit*> fields)
+{
+    qint64 cents = 0;
+    for (const QLineEdit* f : fields) {
+        const double v = toNumber(f->text());
+        if (!amountRefusal(v).isEmpty())
+            return std::nullopt;
+        cents += std::llround(v * 100);
+    }
+    if (cents > 999999999999999LL || cents < -999999999999999LL)
+        return std::nullopt;
+    return double(cents) / 100;
+}
 
 } // namespace
 
@@ -122,8 +142,11 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     for (QLineEdit* f : {vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})
         whenLeft(f, [this, f] {
             f->setText(fmtMoney(toNumber(f->text())));
-            if (movementKind == u"C")
-                creditRecompute();
+            // a sum beyond an amount is refused here, or by "Grabar" when it is pressed
+            if (movementKind == u"C" && !creditRecompute() && QApplication::focusWidget() != btActualizar) {
+                showError(kValueTooLarge);
+                sendFocusTo(f);
+            }
         }, btRegresar);
     whenLeft(Valor, [this] {
         // "Grabar" runs the same step itself
@@ -188,7 +211,6 @@ void frmMov_BancosTranData::load()
     Observaciones->setPlainText(rs.text(u"Observaciones"));
     movementKind = rs.text(u"Tipo");
     TasaConta->setText(rs.isNull(u"TasaConta") ? QString() : sqlNumber(rs.number(u"TasaConta")));
-    heldRate_ = rs.number(u"TasaConta");
     accountCurrency = rs.text(u"IdMonedaCta");
     audit->load(rs);
     if (rs.number(u"TipoConcilia") == 2)
@@ -219,14 +241,15 @@ bool frmMov_BancosTranData::rateGiven()
     return false;
 }
 
-void frmMov_BancosTranData::creditRecompute()
+bool frmMov_BancosTranData::creditRecompute()
 {
     rateGiven(); // the sums go on without the rate
-    double sum = 0;
-    for (QLineEdit* f : {vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})
-        sum += toNumber(f->text());
-    Valor->setText(fmtMoney(sum));
+    const std::optional<double> sum = breakdownSum({vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt});
+    if (!sum)
+        return false; // the value keeps the last sum it could show
+    Valor->setText(fmtMoney(*sum));
     ValorBanco->setText(fmtMoney(toNumber(Valor->text()) * toNumber(Tasa->text())));
+    return true;
 }
 
 bool frmMov_BancosTranData::leaveValor()
@@ -262,11 +285,26 @@ void frmMov_BancosTranData::accountingRate()
 void frmMov_BancosTranData::save()
 {
     savedFlag = false;
+    // the value sent is the value shown, within what an amount takes
+    if (movementKind != u"D" && !breakdownSum({vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt})) {
+        showError(kValueTooLarge);
+        return;
+    }
     // a missing rate stops here: the bank value would be a stale one
     if (!leaveValor())
         return;
+    if (!amountRefusal(toNumber(Valor->text())).isEmpty()) {
+        showError(kValueTooLarge);
+        if (movementKind == u"D")
+            Valor->setFocus();
+        return;
+    }
     if (toNumber(ValorBanco->text()) == 0) {
         showError(QStringLiteral("El valor no puede ser cero"));
+        return;
+    }
+    if (!amountRefusal(toNumber(ValorBanco->text())).isEmpty()) {
+        showError(kBankValueTooLarge);
         return;
     }
     accountingRate();
@@ -289,7 +327,6 @@ void frmMov_BancosTranData::save()
     if (!sendSave(command))
         return;
     savedFlag = true;
-    heldRate_ = toNumber(TasaConta->text());
     GetDiarioDet();
 }
 
@@ -339,8 +376,14 @@ void frmMov_BancosTranData::changeLine(int row)
 {
     if (!lineRow(row))
         return;
-    // the grid shows the accounting currency; the line editor takes the transaction's currency
-    if (heldRate_ == 0) {
+    // The grid shows the accounting currency; the line editor takes the transaction's currency. The
+    // line opens with its amount as kept (column Valor), never the accounting amount divided back
+    // by the rate, which at a rate below 1 comes back a cent away and unbalances the entry; to the
+    // ten-thousandth when it was kept with more than two decimals. Its side
+    // is the one its accounting amount stands on; at an accounting rate of 0 neither shows it.
+    const double kept = vsData->value(row, cValor).toDouble();
+    const bool debit = vsData->value(row, cDebe).toDouble() != 0;
+    if (!debit && vsData->value(row, cHaber).toDouble() == 0) {
         showError(QStringLiteral("La tasa contable del movimiento es cero: ingrésela y grabe el movimiento antes de modificar sus lineas."));
         return;
     }
@@ -353,8 +396,8 @@ void frmMov_BancosTranData::changeLine(int row)
     line->IdSeccion->setShownText(vsData->text(row, cSeccion));
     line->IdCuenta->setText(vsData->text(row, cCodigo));
     line->Cuenta->setText(vsData->text(row, cCuenta));
-    line->Debe->setText(fmtMoney(toNumber(vsData->text(row, cDebe)) / heldRate_));
-    line->Haber->setText(fmtMoney(toNumber(vsData->text(row, cHaber)) / heldRate_));
+    line->Debe->setText(debit ? formatNumber(kept, QStringLiteral("##,##0.00##")) : fmtMoney(0));
+    line->Haber->setText(debit ? fmtMoney(0) : formatNumber(kept, QStringLiteral("##,##0.00##")));
     line->fSql->setText(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + sqlKey(vsData->text(row, cId)) + QStringLiteral(",@Opcion='04'"));
     openLine(line);
 }

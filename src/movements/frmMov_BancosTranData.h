@@ -53,7 +53,9 @@ private:
     bool rateMissing() const;
     // The rate test: shows the message and sends the focus to Tasa when the rate is missing.
     bool rateGiven();
-    void creditRecompute();
+    // The credit recomputation; false, with the value left as it was, when the breakdown's sum
+    // passes what an amount takes.
+    bool creditRecompute();
     // Leaving Valor; false when it showed the missing-rate message.
     bool leaveValor();
     void leaveTasa();
@@ -63,6 +65,4 @@ private:
     void deleteLine();
     void openLine(zPartidasDet* line);
     bool lineRow(int row) const;
-    // The accounting rate the server holds for the movement (the lines' amounts were multiplied by it).
-    double heldRate_ = 0;
 };

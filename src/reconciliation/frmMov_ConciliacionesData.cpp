@@ -193,15 +193,26 @@ void frmMov_ConciliacionesData::closeEvent(QCloseEvent* e)
     Window::closeEvent(e);
 }
 
+// The balance goes to the database only when the user changed it, as typed (to the ten-thousandth);
+// the field then shows it with two decimals. Leaving it unchanged sends nothing, so a balance kept
+// with more decimals than the field shows is never rounded by passing through the field.
 void frmMov_ConciliacionesData::saveBalance()
 {
     const QString typed = SaldoInicial->text();
+    if (typed == balanceShown_)
+        return;
     const double balance = toNumber(typed);
+    if (const QString why = amountRefusal(balance); !why.isEmpty()) {
+        showError(why);
+        sendFocusTo(SaldoInicial);
+        return;
+    }
     if (!typed.isEmpty())
         SaldoInicial->setText(fmtMoney(balance));
-    balanceShown_ = SaldoInicial->text();
-    runStatusCommand(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='02', @IdUsuario=") + sqlText(appContext().userId)
-                     + QStringLiteral(", @IdConciliacion=") + key() + QStringLiteral(", @SaldoInicial=") + sqlNumber(balance));
+    // a refused balance stays as changed: leaving the field again sends it again
+    if (runStatusCommand(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='02', @IdUsuario=") + sqlText(appContext().userId)
+                         + QStringLiteral(", @IdConciliacion=") + key() + QStringLiteral(", @SaldoInicial=") + sqlNumber(balance)))
+        balanceShown_ = SaldoInicial->text();
 }
 
 void frmMov_ConciliacionesData::fillItems()
@@ -302,6 +313,13 @@ void frmMov_ConciliacionesData::loadFromSpreadsheet()
             giveBack(error, QStringLiteral("Error"), MsgIcon::Critical);
             return;
         }
+        // an amount is taken as the database keeps it, to the ten-thousandth; one beyond what an
+        // amount field takes stops the load at its cell
+        if (const QString why = amountRefusal(amount); !why.isEmpty()) {
+            giveBack(QStringLiteral("La celda %1: %2").arg(cellName(i, 2), why), QStringLiteral("Error"), MsgIcon::Critical);
+            return;
+        }
+        amount = toAmount(amount);
         if (amount == 0 || number == 0) {
             giveBack(QStringLiteral("Conciliacion finalizada"), QStringLiteral("Info"), MsgIcon::Information);
             return;

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QTest>
+#include <limits>
 
 class CommandLayer : public CompanyTest {};
 
@@ -63,6 +64,27 @@ TEST_F(CommandLayer, FailuresAreShownOnceAndTheCallerStops)
     messages.clear();
     EXPECT_FALSE(DbCommand::run("Exec cdxGetMenu @Opcion='Z', @IdModulo='CB'"));
     EXPECT_EQ(messages.texts(), QStringList({"El procedimiento \"cdxGetMenu\" no tiene la opción 'Z'."}));
+}
+
+// A number that cannot be written (not a number, or beyond 15 digits) stops its command before it
+// is sent: the reason shows once, the caller sees a failed call, and the program goes on.
+TEST_F(CommandLayer, ACommandWithANumberThatCannotBeWrittenIsNeverSent)
+{
+    const double refused[] = {1e300, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e15};
+    for (double v : refused) {
+        takeCommands();
+        messages.clear();
+        EXPECT_FALSE(DbCommand::run("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=" + sqlNumber(v)));
+        EXPECT_FALSE(DbCommand::runOn(appContext().connectionString, "Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=" + sqlNumber(v)));
+        EXPECT_TRUE(takeCommands().isEmpty()) << v;
+        EXPECT_EQ(messages.texts(), QStringList({numberRefusal(v), numberRefusal(v)})) << v;
+        EXPECT_EQ(messages.shown[0].title, "Error");
+        EXPECT_EQ(DbCommand::openConnections(), 0);
+    }
+    messages.clear();
+    EXPECT_TRUE(DbCommand::run("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=" + sqlNumber(1e-320)));
+    EXPECT_EQ(takeCommands(), QStringList({"Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=0"}));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(CommandLayer, EveryTextPassesTheObserver)

@@ -3,6 +3,7 @@
 #include "helpers.h"
 
 #include "core/auditblock.h"
+#include "core/values.h"
 #include "lookups/accountcodefield.h"
 #include "lookups/zPartidasDet.h"
 
@@ -301,6 +302,132 @@ TEST_F(MovementEditor, AZeroAccountingRateNeverDivides)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.last().startsWith("La tasa contable del movimiento es cero")) << messages.last().toStdString();
     EXPECT_TRUE(e->isEnabled());
+}
+
+// At an accounting rate below 1 the grid's amount divided back by the rate lands a cent or more
+// away: the line opens with the amount it was kept with, to the ten-thousandth, and saving it
+// unchanged changes nothing.
+TEST_F(MovementEditor, ALineReopenedAtARateBelowOneSavesUnchangedAndTheEntryApplies)
+{
+    const struct {
+        double amount;
+        const char* shown;
+        const char* sent;
+        qint64 stored;
+    } cases[] = {{123.45, "123.45", "123.45", 1234500}, {12.3456, "12.3456", "12.3456", 123456}, {1000, "1,000.00", "1000", 10000000}};
+    int number = 5810;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = create(DEP, GTQ_ACCOUNT, "USD", ++number);
+        saveHeader(id, "C", c.amount, 0.39, 0.39);
+        const qint64 line = addLine(id, "4101002", 0, c.amount);
+        auto* e = openEditor(id);
+        ASSERT_EQ(e->vsData->dataRows(), 4);
+        key(e, 2, Qt::Key_Return);
+        zPartidasDet* z = lineEditor();
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->Haber->text(), c.shown);
+        EXPECT_EQ(z->Debe->text(), "0.00");
+        // passing through the amount rewrites it as it was
+        z->Haber->setFocus();
+        settle();
+        z->Debe->setFocus();
+        settle();
+        EXPECT_EQ(z->Haber->text(), c.shown);
+        takeCommands();
+        clickSave(z);
+        EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos"),
+                  QStringList({QString("Exec cdxSetBancosMovimientos @IdTabla=%1,@Opcion='04',@IdCuenta='4101002',@IdSucursal='',"
+                                       "@IdCentroCosto='',@IdSeccion='',@Debe=0,@Haber=%2")
+                                   .arg(line)
+                                   .arg(c.sent)}));
+        EXPECT_EQ(sql(QString("SELECT Debe, Haber FROM BancosMovimientosDiario WHERE IdTabla=%1").arg(line)).rows[0],
+                  QVariantList({0, c.stored}));
+        // the bank's own line on the debit side opens the same way
+        key(e, 1, Qt::Key_Return);
+        z = lineEditor();
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->Debe->text(), c.shown);
+        EXPECT_EQ(z->Haber->text(), "0.00");
+        z->close();
+        settle();
+        EXPECT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=%1,@IdUsuario='demo'").arg(id)), "");
+        EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+        e->close();
+        settle();
+    }
+}
+
+// Four breakdown fields at 13 digits and 2 decimals add up to more than an amount takes: the sum
+// is refused on the screen, and what the screen shows is always what is sent.
+TEST_F(MovementEditor, ABreakdownBeyondWhatAnAmountTakesIsRefusedOnTheScreen)
+{
+    const struct {
+        const char* fields[4];
+        const char* valor; // the value shown afterwards, and sent when saved
+        bool refused;
+    } cases[] = {
+        {{"9999999999999.99", "0", "0", "0"}, "9,999,999,999,999.99", false},
+        {{"5000000000000", "4999999999999.99", "0", "0"}, "9,999,999,999,999.99", false},
+        {{"5000000000000", "5000000000000", "0", "0"}, "9,999,999,999,999.99", true},
+        {{"9999999999999.99", "9999999999999.99", "9999999999999.99", "9999999999999.99"}, "9,999,999,999,999.99", true},
+        {{"0.01", "0.02", "0.03", "0.04"}, "0.10", false},
+    };
+    int number = 5820;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields[1]);
+        const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", ++number);
+        auto* e = openEditor(id);
+        messages.clear();
+        QLineEdit* f[] = {e->vEfectivo, e->vChequesPropios, e->vChequesOtrosLocal, e->vChequesOtrosExt};
+        int refusedAt = -1;
+        for (int i = 0; i < 4 && refusedAt < 0; ++i) {
+            typeAndLeave(f[i], c.fields[i], i < 3 ? static_cast<QWidget*>(f[i + 1]) : e->Observaciones);
+            if (!messages.shown.empty())
+                refusedAt = i;
+        }
+        if (c.refused) {
+            EXPECT_EQ(messages.texts().value(0), QString::fromUtf8("El valor de la transacción no puede pasar de 9,999,999,999,999.99"));
+            EXPECT_EQ(messages.shown[0].title, "Error");
+            ASSERT_GE(refusedAt, 0);
+            EXPECT_EQ(QApplication::focusWidget(), f[refusedAt]) << refusedAt;
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+        }
+        // "Grabar" sends what the fields show, or refuses with the same words
+        messages.clear();
+        takeCommands();
+        clickSave(e);
+        const QStringList saves = sentTo(takeCommands(), "Exec cdxSetBancosMovimientos @Opcion='02'");
+        if (c.refused) {
+            EXPECT_TRUE(saves.isEmpty());
+            EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("El valor de la transacción no puede pasar de 9,999,999,999,999.99")}));
+        } else {
+            ASSERT_EQ(saves.size(), 1);
+            EXPECT_EQ(e->Valor->text(), c.valor);
+            EXPECT_TRUE(saves[0].contains(",@Valor=" + sqlNumber(toNumber(QString::fromLatin1(c.valor))) + ",")) << saves[0].toStdString();
+            // kept to the cent as shown: the shown digits without their commas and point are the cents
+            const qint64 cents = QString(c.valor).remove(',').remove('.').toLongLong();
+            EXPECT_EQ(sql(QString("SELECT Valor FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toLongLong(), cents * 100);
+        }
+        e->close();
+        settle();
+    }
+}
+
+// A debit's value at the limit converted at a rate passes what the bank value takes: refused.
+TEST_F(MovementEditor, ABankValueBeyondWhatAnAmountTakesIsRefused)
+{
+    const qint64 id = create(4, GTQ_ACCOUNT, "USD", 5831); // a debit note in dollars on the quetzal account
+    auto* e = openEditor(id);
+    typeAndLeave(e->Tasa, "7.8", e->Valor);
+    typeAndLeave(e->Valor, "9999999999999.99", e->Observaciones);
+    EXPECT_TRUE(e->ValorBanco->text().startsWith("77,999,999,999,999.9")) << e->ValorBanco->text().toStdString();
+    messages.clear();
+    takeCommands();
+    clickSave(e);
+    EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos @Opcion='02'").isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList({"El valor en banco no puede pasar de 9,999,999,999,999.99"}));
 }
 
 TEST_F(MovementEditor, DeleteRemovesALineThenSavesAndReloads)

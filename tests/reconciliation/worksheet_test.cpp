@@ -387,6 +387,86 @@ TEST_F(Worksheet, AFailureGivesTheWindowBackAndShowsTheNumbersNotFoundSoFar)
     EXPECT_TRUE(messages.busyChanges.empty());
 }
 
+// Amounts at the edges of a double: a subnormal one is 0 to the ten-thousandth and ends the load
+// like a blank cell; one beyond what an amount takes stops the load at its cell. The program goes on.
+TEST_F(Worksheet, AmountsFromTheFileAreTakenOrRefusedNeverTheEndOfTheProgram)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    pick(sheet->IdTipoTransaccion, "2");
+    const auto checks = candidates(2);
+    const auto open = std::find_if(checks.begin(), checks.end(), [](const Candidate& c) { return !c.marked; });
+    ASSERT_NE(open, checks.end());
+    loadBook(QJsonArray{QJsonArray{open->number, open->amount}, QJsonArray{999997, 1e-320}, QJsonArray{999996, 10}});
+    EXPECT_EQ(messages.texts(), QStringList({kInstructions, "Conciliacion finalizada"}));
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").size(), 1);
+    EXPECT_TRUE(markedInDb(open->id));
+    EXPECT_TRUE(sheet->isEnabled());
+
+    const struct {
+        double amount;
+        const char* message;
+    } refused[] = {
+        {1e300, "La celda B2: El número 1e+300 tiene más de 15 dígitos enteros; no se puede enviar a la base de datos."},
+        {1e64, "La celda B2: El número 1e+64 tiene más de 15 dígitos enteros; no se puede enviar a la base de datos."},
+        {1e14, "La celda B2: El monto 100,000,000,000,000.00 excede el máximo permitido de 9,999,999,999,999.99."},
+        {10000000000000.0, "La celda B2: El monto 10,000,000,000,000.00 excede el máximo permitido de 9,999,999,999,999.99."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.amount);
+        loadBook(QJsonArray{QJsonArray{999995, 5}, QJsonArray{999994, r.amount}, QJsonArray{999993, 5}});
+        EXPECT_EQ(messages.texts(), QStringList({kInstructions, QString::fromUtf8(r.message)}));
+        EXPECT_EQ(messages.shown.back().title, "Error");
+        // the row before was sent, the refused one and those after it never
+        const QStringList sent = sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones");
+        EXPECT_EQ(sent, QStringList({matchCall(2, "999995", "5")}));
+        EXPECT_TRUE(sheet->isEnabled());
+    }
+}
+
+// A balance is sent when the user changes it, as typed; passing through the field, or coming
+// back to the window, sends nothing, so a balance kept to the ten-thousandth stays so.
+TEST_F(Worksheet, AnUnchangedBalanceIsNeverSentAgain)
+{
+    const QString balanceSql = "SELECT SaldoInicial FROM BancosConciliaciones WHERE IdConciliacion = " + key;
+    sheet->SaldoInicial->setFocus();
+    settle();
+    sheet->SaldoInicial->clear();
+    QTest::keyClicks(sheet->SaldoInicial, "1234.5678");
+    takeCommands();
+    QTest::keyClick(sheet->SaldoInicial, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones"),
+              QStringList({"Exec cdxSetBancosConciliaciones @Opcion='02', @IdUsuario='demo', @IdConciliacion=" + key + ", @SaldoInicial=1234.5678"}));
+    EXPECT_EQ(sheet->SaldoInicial->text(), "1,234.57");
+    EXPECT_EQ(sql(balanceSql).rows[0][0].toLongLong(), 12345678);
+    for (int pass = 0; pass < 3; ++pass) {
+        // tabbing through it, and the window read again on its activation
+        sheet->SaldoInicial->setFocus();
+        settle();
+        QTest::keyClick(sheet->SaldoInicial, Qt::Key_Tab);
+        settle();
+        if (pass == 1)
+            sheet->activate();
+        EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").isEmpty()) << pass;
+        EXPECT_EQ(sheet->SaldoInicial->text(), "1,234.57") << pass;
+        EXPECT_EQ(sql(balanceSql).rows[0][0].toLongLong(), 12345678) << pass;
+    }
+    // a balance typed to the cent over the one shown is a change: sent as typed
+    sheet->SaldoInicial->setFocus();
+    settle();
+    sheet->SaldoInicial->clear();
+    QTest::keyClicks(sheet->SaldoInicial, "1234.57");
+    QTest::keyClick(sheet->SaldoInicial, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").value(0).section(", ", -1), "@SaldoInicial=1234.57");
+    EXPECT_EQ(sql(balanceSql).rows[0][0].toLongLong(), 12345700);
+    // closing the window sends nothing more
+    sheet->close();
+    settle();
+    EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(Worksheet, ReachingTheRowBoundStillShowsTheNumbersNotFound)
 {
     REQUIRE_OPENPYXL_WRITER();

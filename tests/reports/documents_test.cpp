@@ -285,3 +285,24 @@ TEST_F(DocumentQuery, GenerateCopiesTheResultIntoANewWorkbook)
     EXPECT_EQ(readWorkbook(messages.opened[1])["rows"].toInt(), 1);
     QFile::remove(messages.opened[1]);
 }
+
+// A document number of 18 digits is more than a spreadsheet number keeps (15): it is written as
+// its exact text; shorter numbers stay numbers, amounts stay amounts.
+TEST_F(DocumentQuery, GenerateWritesALongDocumentNumberAsItsExactText)
+{
+    REQUIRE_OPENPYXL();
+    sql("UPDATE BancosMovimientos SET Numero = 123456789012345678 WHERE IdTabla = 9101");
+    search("", "quetzal");
+    ASSERT_EQ(column(6), QStringList({"123456789012345678", "7000002"}));
+    w->cGenerar->click();
+    settle();
+    ASSERT_EQ(messages.opened.size(), 1);
+    const QJsonObject cells = readWorkbook(messages.opened[0])["cells"].toObject();
+    QFile::remove(messages.opened[0]);
+    EXPECT_EQ(cells["E1"].toObject()["value"].toString(), "Numero");
+    EXPECT_EQ(cells["E2"].toObject()["type"].toString(), "str");
+    EXPECT_EQ(cells["E2"].toObject()["value"].toString(), "123456789012345678");
+    EXPECT_EQ(cells["E3"].toObject()["type"].toString(), "int");
+    EXPECT_EQ(cells["E3"].toObject()["value"].toInt(), 7000002);
+    EXPECT_DOUBLE_EQ(cells["H2"].toObject()["value"].toDouble(), 100.0);
+}

@@ -357,6 +357,25 @@ TEST_F(StatementWindow, FailedExportLeavesNoFileAndTheWindowUsable)
     EXPECT_TRUE(w->isEnabled());
 }
 
+// An 18-digit document number goes into the statement workbook as its exact text; the other
+// numbers of the sheet stay numbers.
+TEST_F(StatementWindow, ExportWritesALongDocumentNumberAsItsExactText)
+{
+    REQUIRE_OPENPYXL();
+    sql("INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Valor, Total, Estado, TipoConcilia) "
+        "VALUES (590001, 1, 6, 123456789012345678, '2025-03-02', 'GTQ', 10000, 10000, 'R', 1), "
+        "(590002, 1, 6, 590002, '2025-03-03', 'GTQ', 20000, 20000, 'R', 1)");
+    choose(kAccount, {2025, 3, 2}, {2025, 3, 3});
+    exportTo(dir.filePath("largo"));
+    EXPECT_EQ(messages.texts(), QStringList({"Archivo Generado"}));
+    const QJsonObject cells = readWorkbook(dir.filePath("largo.xlsx"))["cells"].toObject();
+    EXPECT_EQ(cells["B5"].toObject()["type"].toString(), "str");
+    EXPECT_EQ(cells["B5"].toObject()["value"].toString(), "123456789012345678");
+    EXPECT_EQ(cells["B6"].toObject()["type"].toString(), "int");
+    EXPECT_EQ(cells["B6"].toObject()["value"].toInt(), 590002);
+    EXPECT_EQ(cells["E5"].toObject()["value"].toDouble(), 1.0);
+}
+
 TEST_F(StatementWindow, ExportShowsWhereItStandsWithThousands)
 {
     sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "

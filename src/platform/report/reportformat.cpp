@@ -285,7 +285,7 @@ QString plainText(const QVariant& v)
 {
     if (isNumberType(v)) {
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return sqlNumber(v.toDouble());
+            return plainNumber(v.toDouble());
         return v.toString();
     }
     if (isDateType(v)) {

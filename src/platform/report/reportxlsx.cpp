@@ -94,7 +94,7 @@ bool exportSpreadsheet(const Document& doc, const QString& path, QString* error,
             if (!cell.value.isNull() && cell.value.typeId() == QMetaType::QDateTime) {
                 f.numberFormat = spreadsheetFormat(cell.control->format);
                 ok = w.writeDate(row, cell.column, cell.value.toDateTime(), w.format(f));
-            } else if (!cell.value.isNull()) {
+            } else if (!cell.value.isNull() && !xlsx::shownWholeNeedsText(cell.text)) {
                 f.numberFormat = spreadsheetFormat(cell.control->format);
                 ok = w.writeNumber(row, cell.column, cell.value.toDouble(), w.format(f));
             } else {

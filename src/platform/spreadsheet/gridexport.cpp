@@ -90,7 +90,10 @@ bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
             const int c = columns[i];
             const QVariant v = grid.value(r, c);
             bool ok;
-            if (isNumber(v)) {
+            if (isNumber(v) && (xlsx::shownWholeNeedsText(v.toString()))) {
+                // a key or a document number beyond the 15 digits a spreadsheet number keeps
+                ok = w.writeText(r, int(i), v.toString());
+            } else if (isNumber(v)) {
                 if (numberFormats[i] < 0)
                     numberFormats[i] = w.format(xlsx::formattedCells(numberFormatOf(grid.text(r, c))));
                 ok = w.writeNumber(r, int(i), v.toDouble(), numberFormats[i]);

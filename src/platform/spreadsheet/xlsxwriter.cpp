@@ -265,15 +265,33 @@ bool Writer::writeDate(int row, int column, const QDateTime& value, int format)
     return true;
 }
 
+bool shownWholeNeedsText(const QString& shown)
+{
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i].isDigit() && shown[i].unicode() < 128)
+            ++digits;
+        else if (!(i == 0 && shown[i] == u'-'))
+            return false;
+    }
+    return digits > 15;
+}
+
 bool Writer::write(int row, int column, const QVariant& value, int format)
 {
     switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (wholeNeedsText(value.toLongLong()))
+            return writeText(row, column, QString::number(value.toLongLong()), format);
+        return writeNumber(row, column, value.toDouble(), format);
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        if (value.toULongLong() > quint64(largestExactWhole))
+            return writeText(row, column, QString::number(value.toULongLong()), format);
+        return writeNumber(row, column, value.toDouble(), format);
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
         return writeNumber(row, column, value.toDouble(), format);

@@ -44,6 +44,13 @@ inline CellFormat formattedCells(const QString& numberFormat, bool bold = false)
     return f;
 }
 
+// A spreadsheet number keeps 15 significant digits. A whole number with more (an 18-digit document
+// number, a key) is written as its exact text, never as a number that shows other digits.
+constexpr qint64 largestExactWhole = 999999999999999;
+inline bool wholeNeedsText(qint64 v) { return v > largestExactWhole || v < -largestExactWhole; }
+// The same for a number as a text shows it: true for a whole number of more than 15 digits.
+bool shownWholeNeedsText(const QString& shown);
+
 // The Excel date serial of a date or date-time (days since 30-Dec-1899, time as a fraction).
 double excelSerial(const QDateTime& dateTime);
 double excelSerial(const QDate& date);
@@ -64,8 +71,9 @@ public:
     // A format handle for the cells that share it; cheap to ask again for the same format.
     int format(const CellFormat& f);
 
-    // Writes one cell: numbers as numbers, QDate/QDateTime as dates (with a date format
-    // when the cell's has none), texts as texts, null as an empty (formatted) cell.
+    // Writes one cell: numbers as numbers (a whole number of more than 15 digits as its exact
+    // text), QDate/QDateTime as dates (with a date format when the cell's has none), texts as
+    // texts, null as an empty (formatted) cell.
     // False (and error()) when the row is beyond the sheet or before the row being written.
     bool write(int row, int column, const QVariant& value, int format = -1);
     bool writeNumber(int row, int column, double value, int format = -1);

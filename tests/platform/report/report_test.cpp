@@ -610,3 +610,29 @@ TEST_F(Reports, SpreadsheetExportKeepsNumbersDatesAndBold)
     EXPECT_EQ(cell("F11")["format"].toString(), "#,##0.00");
     EXPECT_EQ(book["rows"].toInt(), 11);
 }
+
+// A report field bound to a document number of 18 digits goes into the workbook as the exact
+// text the page shows, not as a number that shows other digits.
+TEST_F(Reports, SpreadsheetExportWritesLongDocumentNumbersAsText)
+{
+    REQUIRE_OPENPYXL();
+    auto rows = movementLines({{7, "1101", 780, 0}, {8, "2101", 0, 780}});
+    rows->rows[0][1] = QVariant(qint64(123456789012345678));
+    rows->rows[1][1] = QVariant(qint64(1008));
+    Report r = movementsReport(rows);
+    r.pageFooter.visible = false;
+    const Document d = runOk(r);
+    EXPECT_EQ(d.texts("Field5"), QStringList({"123456789012345678", "1008"}));
+    const QString path = dir.filePath("largos.xlsx");
+    QString error;
+    ASSERT_TRUE(exportSpreadsheet(d, path, &error)) << error.toStdString();
+    const QJsonObject cells = readWorkbook(path)["cells"].toObject();
+    EXPECT_EQ(cells["A4"].toObject()["type"].toString(), "str");
+    EXPECT_EQ(cells["A4"].toObject()["value"].toString(), "123456789012345678");
+    // the second block's number, a short one, stays a number
+    QStringList shortOnes;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.value().toObject()["type"].toString() == "int" && it.value().toObject()["value"].toInt() == 1008)
+            shortOnes << it.key();
+    EXPECT_EQ(shortOnes, QStringList({"A7"}));
+}

@@ -76,3 +76,20 @@ TEST_F(GridExport, ANewWorkbookOpensOnTheDesktop)
     QFile::remove(second);
     EXPECT_TRUE(messages.shown.empty());
 }
+
+// A key or a document number the grid holds as a whole number of more than 15 digits is written
+// as its exact text, never as 1.23456789012346E+17; other numbers stay numbers.
+TEST_F(GridExport, LongWholeNumbersAreWrittenAsTheirExactText)
+{
+    REQUIRE_OPENPYXL();
+    grid.addRow({15, "Banco Industrial del Norte", qint64(123456789012345678), QDate(2025, 3, 5).startOfDay(), "", 10.5, "Aplicado"});
+    grid.addRow({16, "Banco del Pacífico", qint64(123456789012345), QDate(2025, 3, 6).startOfDay(), "", 20.0, "Aplicado"});
+    const QString path = dir.filePath("numeros.xlsx");
+    ASSERT_TRUE(writeGrid(grid, path, 2));
+    const QJsonObject cells = readWorkbook(path)["cells"].toObject();
+    EXPECT_EQ(cells["B2"].toObject()["type"].toString(), "str");
+    EXPECT_EQ(cells["B2"].toObject()["value"].toString(), "123456789012345678");
+    EXPECT_EQ(cells["B3"].toObject()["type"].toString(), "int");
+    EXPECT_EQ(qint64(cells["B3"].toObject()["value"].toDouble()), 123456789012345);
+    EXPECT_EQ(cells["E2"].toObject()["value"].toDouble(), 10.5);
+}

@@ -77,6 +77,42 @@ TEST_F(XlsxWriter, StatementShapedWorkbookReadsBack)
     EXPECT_GT(widths["E"].toDouble(), widths["B"].toDouble());
 }
 
+// Keys and document numbers beyond the 15 digits a spreadsheet number keeps are written as their
+// exact text; every shorter whole number stays a number.
+TEST_F(XlsxWriter, WholeNumbersBeyondFifteenDigitsAreWrittenAsText)
+{
+    REQUIRE_OPENPYXL();
+    const QString path = dir.filePath("numeros.xlsx");
+    Writer w;
+    ASSERT_TRUE(w.open(path));
+    const QVariant values[] = {QVariant(qint64(123456789012345678)), QVariant(qint64(-123456789012345678)), QVariant(qint64(999999999999999)),
+                               QVariant(qint64(1000000000000000)), QVariant(quint64(18446744073709551615ULL)), QVariant(int(7)),
+                               QVariant(qint64(-999999999999999))};
+    for (int r = 0; r < int(std::size(values)); ++r)
+        ASSERT_TRUE(w.write(r, 0, values[r]));
+    ASSERT_TRUE(w.close()) << w.error().toStdString();
+    const QJsonObject cells = readWorkbook(path)["cells"].toObject();
+    const struct {
+        const char* at;
+        const char* type;
+        const char* text;
+    } expected[] = {{"A1", "str", "123456789012345678"}, {"A2", "str", "-123456789012345678"}, {"A3", "int", "999999999999999"},
+                    {"A4", "str", "1000000000000000"},   {"A5", "str", "18446744073709551615"}, {"A6", "int", "7"},
+                    {"A7", "int", "-999999999999999"}};
+    for (const auto& e : expected) {
+        const QJsonObject c = cells[e.at].toObject();
+        EXPECT_EQ(c["type"].toString(), e.type) << e.at;
+        const QString text = c["type"].toString() == "str" ? c["value"].toString() : QString::number(qint64(c["value"].toDouble()));
+        EXPECT_EQ(text, e.text) << e.at;
+    }
+    EXPECT_TRUE(shownWholeNeedsText("1234567890123456"));
+    EXPECT_TRUE(shownWholeNeedsText("-1234567890123456"));
+    EXPECT_FALSE(shownWholeNeedsText("123456789012345"));
+    EXPECT_FALSE(shownWholeNeedsText("1,234,567,890,123,456"));
+    EXPECT_FALSE(shownWholeNeedsText("12345678901234.56"));
+    EXPECT_FALSE(shownWholeNeedsText(""));
+}
+
 TEST_F(XlsxWriter, AFailureLeavesNoFileAndKeepsTheOldOne)
 {
     const QString path = dir.filePath("libro.xlsx");
