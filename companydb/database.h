@@ -7,11 +7,13 @@
 #include "companydb/result.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace cdb {
 
 class Connection;
+class Ctx;
 
 class Database {
 public:
@@ -50,6 +52,10 @@ public:
     // only, never for command texts that carry values. Values come back as procedures see them
     // (amounts in whole ten-thousandths).
     bool sql(const QString& statement, Result* result, QString* error);
+
+    // Runs `body` as one reading call: everything it reads is one consistent state of the company
+    // (the ledger check). A Failure it throws ends the call with its message in *error.
+    bool read(const std::function<void(Ctx&)>& body, QString* error);
 
     QString address() const;
     QString path() const { return address(); }
