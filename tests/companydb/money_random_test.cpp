@@ -190,7 +190,8 @@ protected:
             return 0;
         movs[id] = {account, type, number, 0, kind, u'P', 0, day};
 
-        const qint64 valor = cents(1, chance(10) ? 5000000 : 20000);
+        // now and then an amount near the largest the fields take (13 whole digits and 2 decimals)
+        const qint64 valor = !foreign && chance(1) ? cents(9999999999000LL, 9999999999999LL) : cents(1, chance(10) ? 5000000 : 20000);
         // the rate of the movement's currency to the account's, and the accounting rate
         const double tasa = !foreign ? 1.0 : cur == "USD" ? usd : std::round(1e8 / usd) / 1e8;
         const double tasaConta = cur == "USD" ? usd : 1.0;
@@ -228,6 +229,53 @@ protected:
                      .arg(amount(kind == u'D' ? part : 0), amount(kind == u'C' ? part : 0)));
         }
         return id;
+    }
+
+    // Changes a pending movement: one of its own journal lines changed or deleted, or its amounts
+    // saved again (then its entry no longer balances until its lines follow).
+    void edit(qint64 id)
+    {
+        if (id == 0)
+            return;
+        const Mov m = movs[id];
+        const cdb::Result lines = sql(QStringLiteral("SELECT IdTabla, Debe, Haber FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND Automatica = 'N' "
+                                                     "ORDER BY IdTabla")
+                                          .arg(id));
+        const int what = below(3);
+        if (what < 2 && !lines.rows.empty()) {
+            const auto& line = lines.rows[size_t(below(int(lines.rows.size())))];
+            if (what == 0) {
+                const Ledger& l = kLedgers[below(int(std::size(kLedgers)))];
+                const qint64 v = std::max<qint64>(100, line[1].toLongLong() + line[2].toLongLong() + (chance(50) ? 0 : cents(-5, 5)));
+                call(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='04',@IdTabla=%1,@IdCuenta='%2',@IdSucursal='%3',@IdCentroCosto='%4',@IdSeccion='%5',"
+                                    "@Debe=%6,@Haber=%7")
+                         .arg(line[0].toLongLong())
+                         .arg(l.account, l.branch, l.centre, l.section)
+                         .arg(amount(m.kind == u'D' ? v : 0), amount(m.kind == u'C' ? v : 0)));
+            } else {
+                call(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='06',@IdTabla=%1").arg(line[0].toLongLong()));
+            }
+            return;
+        }
+        const cdb::Result h = sql(QStringLiteral("SELECT IdMoneda, Tasa, TasaConta, Valor FROM BancosMovimientos WHERE IdTabla = %1").arg(id));
+        if (h.rows.empty())
+            return;
+        const double tasa = h.rows[0][1].toDouble(), tasaConta = h.rows[0][2].toDouble();
+        const qint64 valor = chance(50) ? h.rows[0][3].toLongLong() : cents(1, 20000);
+        const qint64 total = tasa == 1.0 ? valor : qint64(std::llround(double(valor) * tasa / 100.0)) * 100;
+        if (valor <= 0 || tasa <= 0 || tasaConta <= 0)
+            return;
+        if (call(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,@vEfectivo=%2,@vChequePropio=0,@vChequeOtrosLocal=0,"
+                                "@vChequeOtrosExt=0,@Valor=%2,@Total=%3,@Tasa=%4,@TasaConta=%5,@ValorLocal=%6,@IdUsuario='demo',"
+                                "@Observaciones='Prueba corregida',@Tipo='%7',@TipoConcilia=1")
+                     .arg(id)
+                     .arg(amount(valor), amount(total))
+                     .arg(tasa, 0, 'f', 8)
+                     .arg(tasaConta, 0, 'f', 8)
+                     .arg(amount(qint64(std::llround(double(valor) * tasaConta))))
+                     .arg(m.kind))
+                .isEmpty())
+            movs[id].total = total;
     }
 
     void apply(qint64 id)
@@ -417,7 +465,10 @@ protected:
 
     void step()
     {
-        switch (below(12)) {
+        switch (below(13)) {
+        case 12:
+            edit(somePending());
+            break;
         case 0:
         case 1:
             createMovement();
