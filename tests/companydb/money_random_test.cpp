@@ -399,13 +399,24 @@ protected:
                 mine.push_back(id);
         for (int i = 0, n = 1 + below(4); i < n && !mine.empty(); ++i) {
             const qint64 id = mine[mine.size() - 1 - below(int(std::min<size_t>(mine.size(), 60)))];
-            call(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='%1',@IdTabla=%2,@IdConciliacion=%3,@IdUsuario='demo'")
-                     .arg(chance(80) ? "12" : "13")
-                     .arg(id)
-                     .arg(rec));
+            const Mov& m = movs[id];
+            if (chance(25)) // as "Cargar Excel" marks: by type, number and amount
+                call(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='05',@IdTipoTransaccion=%1,@Numero=%2,@Valor=%3,@IdUsuario='demo',"
+                                    "@IdConciliacion=%4")
+                         .arg(m.type)
+                         .arg(m.number)
+                         .arg(amount(m.total))
+                         .arg(rec));
+            else
+                call(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='%1',@IdTabla=%2,@IdConciliacion=%3,@IdUsuario='demo'")
+                         .arg(chance(80) ? "12" : "13")
+                         .arg(id)
+                         .arg(rec));
         }
         if (chance(20))
             call(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='%1',@IdConciliacion=%2,@IdUsuario='demo'").arg(chance(60) ? "03" : "04").arg(rec));
+        else if (chance(3))
+            call(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='06',@IdConciliacion=%1,@IdUsuario='demo'").arg(rec));
     }
 
     // One row of the bulk load: the six calls, stopping at the first refusal as the load does.
