@@ -552,6 +552,17 @@ protected:
         for (const auto& [account, cur] : currency)
             EXPECT_EQ(stored[account], model[account]) << "saldo de la cuenta " << account << " (" << cur.toStdString() << ")\n"
                                                         << trail.toStdString();
+
+        // the account statement (Get 05) of one account, from its first movement, ends at the same balance
+        const qint64 account = someAccount();
+        const cdb::Result st = read(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='05',@IdBancoCuenta=%1,@Fecha_Inicial='2000-01-01',"
+                                                   "@Fecha_Final=%2")
+                                        .arg(account)
+                                        .arg(isoDate(cdb::today().addDays(1))));
+        const int saldo = st.column(u"Saldo");
+        ASSERT_GE(saldo, 0);
+        const double shown = st.rows.empty() ? 0.0 : st.rows.back()[saldo].toDouble();
+        EXPECT_EQ(shown, cdb::amountOut(model[account])) << "estado de cuenta de la cuenta " << account << "\n" << trail.toStdString();
     }
 };
 
