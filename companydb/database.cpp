@@ -316,6 +316,19 @@ bool Database::sql(const QString& statement, Result* result, QString* error)
                     none, result, error);
 }
 
+bool Database::read(const std::function<void(Ctx&)>& body, QString* error)
+{
+    const Call none;
+    bool several = true;
+    Result ignored;
+    return c_->call(Access::Read, StatusRow::none(), &several,
+                    [&](Ctx& c) {
+                        body(c);
+                        return Result{};
+                    },
+                    none, &ignored, error);
+}
+
 // ---------------------------------------------------------------- creating
 
 // A connection to a place where a new company may be made: a file that does not exist yet, or an

@@ -8,11 +8,13 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace cdb {
 
 class Connection;
+class Ctx;
 
 class Database {
 public:
@@ -78,6 +80,9 @@ public:
     // Writes one of them; its value must be an active detail account of the chart. On a refusal
     // returns false with the reason, in Spanish, in *error.
     bool setSetting(const QString& name, const QString& value, QString* error);
+    // Runs `body` as one reading call: everything it reads is one consistent state of the company
+    // (the ledger check). A Failure it throws ends the call with its message in *error.
+    bool read(const std::function<void(Ctx&)>& body, QString* error);
 
     QString address() const;
     QString path() const { return address(); }

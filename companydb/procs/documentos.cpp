@@ -253,7 +253,8 @@ const QString kReconciled = QStringLiteral(
     "(m.Conciliado = 'S' OR m.IdConciliacion IS NOT NULL "
     "OR EXISTS (SELECT 1 FROM BancosConciliacionesDet d WHERE d.IdMovimiento = m.IdTabla))");
 
-// Set 10: voids the movement of an account, a type and a number, and the other leg of a transfer.
+// Set 10: voids the movement of an account, a type and a number, and the other leg of a transfer;
+// their pending reservations are released and the receipts they settled are pending again.
 Result voidMovement(Ctx& c)
 {
     const qint64 account = c.integer(u"IdBancoCuenta");
@@ -305,6 +306,10 @@ Result voidMovement(Ctx& c)
         c.exec(QStringLiteral("UPDATE BancosMovimientos SET Estado = 'A', IdUsuarioAnula = ?, FechaAnula = ? WHERE IdTabla = ?"), {user, now, v});
         c.exec(QStringLiteral("UPDATE BancosReservas SET Estado = 'L', IdUsuarioLibera = ?, FechaLibera = ? WHERE IdMovimiento = ? AND Estado = 'R'"),
                {user, now, v});
+        // a receipt the void deposit settled is unpaid again, so the deposit that replaces it can settle it
+        c.exec(QStringLiteral("UPDATE CobrosRecibos SET Estado = 'P', IdMovimiento = NULL, IdUsuarioLiquida = NULL, FechaLiquida = NULL "
+                              "WHERE IdMovimiento = ?"),
+               {v});
     }
     return textStatus(QString());
 }

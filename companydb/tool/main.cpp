@@ -3,7 +3,9 @@
 //   caldora-companydb exec [--repeat N] ADDRESS "COMMAND TEXT"
 //   caldora-companydb copy FROM TO
 //   caldora-companydb set ADDRESS PARAMETER LEDGER-ACCOUNT
+//   caldora-companydb check ADDRESS   (exit 0: nothing found; 1: findings, one a line; 3: could not be read)
 // An ADDRESS is a company file (*.cbdb) or a PostgreSQL database (postgresql://server:port/database).
+#include "companydb/check.h"
 #include "companydb/database.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,7 @@ static int usage()
            "  caldora-companydb set DIRECCION PARAMETRO CUENTA-CONTABLE\n"
            "    PARAMETRO: CUENTA_TRANSITO (tránsito de las transferencias) o CUENTA_DIFERENCIAL\n"
            "    (diferencial cambiario de las transferencias entre monedas); una cuenta de detalle activa.\n"
+           "  caldora-companydb check DIRECCION\n"
            "DIRECCION: un archivo de empresa (.cbdb) o una base de datos PostgreSQL\n"
            "  (postgresql://usuario@servidor:puerto/base; sin usuario se usa el de la conexión, cdx,\n"
            "  con la contraseña de CALDORA_DB_PASSWORD).\n";
@@ -193,6 +196,29 @@ int main(int argc, char** argv)
         }
         out << "Parámetro " << args[1].trimmed().toUpper() << " = " << args[2].trimmed() << "\n";
         return 0;
+    }
+    if (verb == u"check") {
+        if (args.size() != 1)
+            return usage();
+        QString e;
+        auto db = cdb::Database::open(args[0], &e);
+        if (!db) {
+            err << e << "\n";
+            return 3;
+        }
+        cdb::CheckReport report;
+        if (!cdb::checkCompany(*db, &report, &e)) {
+            err << "No se pudo revisar la empresa: " << e << "\n";
+            return 3;
+        }
+        for (const QString& line : report.lines())
+            out << line << "\n";
+        if (report.findings.empty())
+            out << "Revisión de " << args[0] << ": sin hallazgos (" << report.storage.join(QStringLiteral("; ")) << ").\n";
+        else
+            out << "Revisión de " << args[0] << ": " << report.findings.size()
+                << (report.findings.size() == 1 ? " hallazgo.\n" : " hallazgos.\n");
+        return report.findings.empty() ? 0 : 1;
     }
     return usage();
 }
