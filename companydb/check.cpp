@@ -246,7 +246,7 @@ private:
             for (const char* column : t.columns) {
                 if (!column)
                     break;
-                const Result r = c_.query(QStringLiteral("SELECT %2, %3 FROM %1 WHERE %3 >= ? OR %3 <= ? ORDER BY %2")
+                const Result r = c_.query(QStringLiteral("SELECT %2, %3 FROM %1 WHERE %3 > ? OR %3 < ? ORDER BY %2")
                                               .arg(QLatin1String(t.table), QLatin1String(t.key), QLatin1String(column)),
                                           {kAmountLimit, -kAmountLimit});
                 for (const QVariantList& row : r.rows)

@@ -42,8 +42,4 @@ struct CheckReport {
 // Checks the company. Returns false with a Spanish message in *error when it could not be read.
 bool checkCompany(Database& db, CheckReport* report, QString* error);
 
-// The largest amount the fields allow, as stored: 9,999,999,999,999.9999 (13 + 2 digits and the
-// two further decimals the database keeps).
-constexpr qint64 kAmountLimit = 100000000000000000LL; // 10^13 units, in ten-thousandths
-
 } // namespace cdb

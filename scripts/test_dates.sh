@@ -53,7 +53,7 @@ caldora_test_dates() {
       # two at a time, as ctest runs them
       while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
       ( cd "$build_dir/tests" &&
-        LD_PRELOAD="$lib" FAKETIME="$fake" FAKETIME_DONT_FAKE_MONOTONIC=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+        LD_PRELOAD="$lib" FAKETIME="$fake" FAKETIME_DONT_FAKE_MONOTONIC=1 CALDORA_MONEY_SECONDS=3 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
           "./$program" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$program.log" 2>&1
         echo $? >"$logs/$program.rc" ) &
     done

@@ -43,15 +43,6 @@ TEST_P(LedgerCheck, FindsNothingOnAFreshDemoCompany)
 {
     const cdb::CheckReport r = check();
     EXPECT_FALSE(r.storage.isEmpty());
-    // the demo's transfers between quetzals and dollars leave the exchange difference in transit
-    // until transfers book it to the exchange-difference account; everything else must be clean
-    const QStringList transit = matching(r, "la cuenta de tránsito");
-    QStringList others = r.lines();
-    for (const QString& t : transit)
-        others.removeAll(t);
-    EXPECT_EQ(others, QStringList());
-    if (!transit.isEmpty() && sql("SELECT Valor FROM Parametros WHERE Parametro = 'CUENTA_DIFERENCIAL'").rows.empty())
-        GTEST_SKIP() << "until transfers book the exchange difference: " << transit.join("\n").toStdString();
     EXPECT_EQ(r.lines(), QStringList());
 }
 
@@ -147,16 +138,19 @@ TEST_P(LedgerCheck, FindsAnAmountOfTenToTheThirteen)
 {
     const qint64 movement = value("SELECT MIN(IdTabla) FROM BancosMovimientos WHERE Estado = 'P'");
     const qint64 rec = value("SELECT MIN(IdConciliacion) FROM BancosConciliaciones");
-    sql(QString("UPDATE BancosMovimientos SET Valor = %1 WHERE IdTabla = %2").arg(cdb::kAmountLimit).arg(movement));
-    sql(QString("UPDATE BancosConciliaciones SET SaldoInicial = %1 WHERE IdConciliacion = %2").arg(-cdb::kAmountLimit).arg(rec));
+    const qint64 tenToTheThirteen = 100000000000000000LL; // in ten-thousandths
+    sql(QString("UPDATE BancosMovimientos SET Valor = %1 WHERE IdTabla = %2").arg(tenToTheThirteen).arg(movement));
+    sql(QString("UPDATE BancosConciliaciones SET SaldoInicial = %1 WHERE IdConciliacion = %2").arg(-tenToTheThirteen).arg(rec));
     const cdb::CheckReport r = check();
     EXPECT_EQ(matching(r, QString("movimiento %1: BancosMovimientos.Valor vale 10,000,000,000,000.0000").arg(movement)).size(), 1)
         << r.lines().join("\n").toStdString();
     EXPECT_EQ(matching(r, QString("conciliación %1: BancosConciliaciones.SaldoInicial vale -10,000,000,000,000.0000").arg(rec)).size(), 1)
         << r.lines().join("\n").toStdString();
-    // one ten-thousandth less is what the fields allow
-    sql(QString("UPDATE BancosMovimientos SET Valor = %1 WHERE IdTabla = %2").arg(cdb::kAmountLimit - 1).arg(movement));
+    // 9,999,999,999,999.99 is what the fields allow; a ten-thousandth more is not
+    sql(QString("UPDATE BancosMovimientos SET Valor = %1 WHERE IdTabla = %2").arg(cdb::kAmountLimit).arg(movement));
     EXPECT_TRUE(matching(check(), QString("movimiento %1: BancosMovimientos.Valor").arg(movement)).isEmpty());
+    sql(QString("UPDATE BancosMovimientos SET Valor = %1 WHERE IdTabla = %2").arg(cdb::kAmountLimit + 1).arg(movement));
+    EXPECT_EQ(matching(check(), QString("movimiento %1: BancosMovimientos.Valor vale 9,999,999,999,999.9901").arg(movement)).size(), 1);
 }
 
 TEST_P(LedgerCheck, FindsASumBeyondSixtyFourBitsWithoutWrapping)

@@ -62,7 +62,6 @@ protected:
     std::vector<std::pair<QString, qint64>> receipts;  // pending receipts: customer, number
     qint64 nextNumber = 900000;
     QString trail;                        // the calls of the current sequence, for a failure
-    bool exchangeBooked = false;          // the company books transfers' exchange differences
     std::map<QString, std::pair<int, int>> tally; // "procedure option" -> accepted, refused
 
     int below(int n) { return int(rng() % quint64(n)); }
@@ -125,7 +124,6 @@ protected:
                  .rows)
             movs[row[0].toLongLong()] = {row[1].toLongLong(), row[2].toLongLong(), row[3].toLongLong(), row[4].toLongLong(),
                                          row[5].toString().at(0), row[6].toString().at(0), row[7].toLongLong(), row[8].toDate()};
-        exchangeBooked = !sql("SELECT Valor FROM Parametros WHERE Parametro = 'CUENTA_DIFERENCIAL'").rows.empty();
         // receipts for the bulk-load rows to settle
         for (int i = 0; i < 400; ++i)
             sql(QStringLiteral("INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, Estado, CxC_Transaccion, IdCliente) "
@@ -524,21 +522,7 @@ protected:
         ASSERT_TRUE(d) << e.toStdString();
         cdb::CheckReport report;
         ASSERT_TRUE(cdb::checkCompany(*d, &report, &e)) << e.toStdString();
-        QStringList findings = report.lines();
-        if (!exchangeBooked) {
-            // until transfers book the exchange difference, a transfer between two currencies
-            // leaves it in transit: only those findings are let through
-            QStringList kept;
-            for (const QString& f : findings) {
-                const bool crossCurrency = f.contains("la cuenta de tránsito") && f.startsWith("transferencia ") && [&] {
-                    const QStringList ids = f.section(':', 0, 0).mid(QStringLiteral("transferencia ").size()).split(" y ");
-                    return ids.size() == 2 && currency[movs[ids[0].toLongLong()].account] != currency[movs[ids[1].toLongLong()].account];
-                }();
-                if (!crossCurrency)
-                    kept << f;
-            }
-            findings = kept;
-        }
+        const QStringList findings = report.lines();
         EXPECT_EQ(findings, QStringList()) << "las llamadas de la secuencia:\n" << trail.toStdString();
 
         std::map<qint64, qint64> model, stored;
