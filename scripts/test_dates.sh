@@ -29,8 +29,9 @@ caldora_test_dates() {
   local dates="${CALDORA_TEST_DATES-$default_dates}"
   # every program whose answers follow the calendar; the drawing and file layers do not
   local programs=(companydb_tests reports_tests reconciliation_tests movements_tests checks_tests catalogs_tests lookups_tests app_tests core_tests)
-  # the demo's own dates test gives its dates itself; several processes racing follow no calendar
-  local skip='DemoCompany.*:Processes.*'
+  # the demo's own dates test gives its dates itself; several processes racing and a server that
+  # never answers follow no calendar
+  local skip='DemoCompany.*:Processes.*:Servers.AnUnreachableSqlServer*'
   local failed=() date program
   IFS=';' read -r -a date_list <<<"$dates"
   local entry with_pg
