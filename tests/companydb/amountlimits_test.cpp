@@ -9,7 +9,6 @@
 #include "companydb/database.h"
 #include "companydb/upgrade.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -151,10 +150,6 @@ protected:
         return outcome(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='02', @IdUsuario='demo', @IdConciliacion=%1, @SaldoInicial=%2")
                            .arg(id)
                            .arg(balance));
-    }
-    QString sideAddress(const QString& name)
-    {
-        return onPostgres() ? QString(dbPath).replace(QRegularExpression("/([^/?]+)\\?"), "/\\1_" + name + "?") : dir.filePath(name + ".cbdb");
     }
 };
 
@@ -330,31 +325,17 @@ TEST_P(AmountLimits, ReconciliationReservationAndApplySumsNeverWrap)
 TEST_P(AmountLimits, AnOldCompanyHoldingAmountsPastTheLimitOpensAndUpgrades)
 {
     const QString address = sideAddress("grande");
-    cdb::limitSchemaVersionForTesting(1);
-    cdb::Database::CreateOptions o;
-    o.adminPassword = "x";
+    // 920,000,000,000,000.00 twice: each within 64 bits, their sum not
+    ASSERT_NO_FATAL_FAILURE(createVersionOneCompany(address, {
+        "INSERT INTO Bancos (IdBanco, Banco) VALUES ('BUN', 'Banco Uno')",
+        "INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta) VALUES ('1101002', 'Banco Uno', 'D')",
+        "INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta) VALUES (1, 'BUN', '001', 'Monetaria', 'GTQ', '1101002')",
+        "INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo) VALUES (1, 'DEP', 'Depósito', 'C')",
+        "INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Valor, Total, Estado) VALUES "
+        "(1, 1, 1, '11', '2025-01-15', 'GTQ', 9200000000000000000, 9200000000000000000, 'A'), "
+        "(2, 1, 1, '12', '2025-01-16', 'GTQ', 9200000000000000000, 9200000000000000000, 'A')",
+        "INSERT INTO BancosConciliaciones (IdConciliacion, IdBancoCuenta, Periodo, SaldoInicial, Estado) VALUES (1, 1, '01-2025', 0, 'A')"}));
     QString e;
-    ASSERT_TRUE(cdb::Database::create(address, o, &e)) << e.toStdString();
-    {
-        auto old = cdb::Database::open(address, &e);
-        ASSERT_TRUE(old) << e.toStdString();
-        ASSERT_EQ(old->schemaVersion(), 1);
-        cdb::Result r;
-        // 920,000,000,000,000.00 twice: each within 64 bits, their sum not
-        for (const char* s : {
-                 "INSERT INTO Bancos (IdBanco, Banco) VALUES ('BUN', 'Banco Uno')",
-                 "INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta) VALUES ('1101002', 'Banco Uno', 'D')",
-                 "INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta) VALUES (1, 'BUN', '001', 'Monetaria', 'GTQ', '1101002')",
-                 "INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo) VALUES (1, 'DEP', 'Depósito', 'C')",
-                 "INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Valor, Total, Estado) VALUES "
-                 "(1, 1, 1, '11', '2025-01-15', 'GTQ', 9200000000000000000, 9200000000000000000, 'A'), "
-                 "(2, 1, 1, '12', '2025-01-16', 'GTQ', 9200000000000000000, 9200000000000000000, 'A')",
-                 "INSERT INTO BancosConciliaciones (IdConciliacion, IdBancoCuenta, Periodo, SaldoInicial, Estado) VALUES (1, 1, '01-2025', 0, 'A')"})
-            ASSERT_TRUE(old->sql(QString::fromUtf8(s), &r, &e)) << e.toStdString() << " <- " << s;
-    }
-    cdb::Database::close(address);
-    cdb::clearUpgradeStepsForTesting();
-
     {
         auto upgraded = cdb::Database::open(address, &e);
         ASSERT_TRUE(upgraded) << e.toStdString();

@@ -12,7 +12,6 @@
 #include <QDate>
 #include <QProcess>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 class Movements : public CompanyDbTest {
@@ -78,11 +77,6 @@ protected:
     qint64 automaticLine(qint64 id)
     {
         return value(QStringLiteral("SELECT IdTabla FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND Automatica = 'S'").arg(id)).toLongLong();
-    }
-    // Another database of the same back-end, beside the test's.
-    QString sideAddress(const QString& name)
-    {
-        return onPostgres() ? QString(dbPath).replace(QRegularExpression("/([^/?]+)\\?"), "/\\1_" + name + "?") : dir.filePath(name + ".cbdb");
     }
 };
 
@@ -624,37 +618,24 @@ TEST_P(Movements, TheDemoCompanyHoldsTrueMovements)
 TEST_P(Movements, ACompanyMadeBeforeTheMovementRulesIsUpgraded)
 {
     const QString address = sideAddress("v1");
-    cdb::limitSchemaVersionForTesting(1);
-    cdb::Database::CreateOptions o;
-    o.adminPassword = "x";
-    QString e;
-    ASSERT_TRUE(cdb::Database::create(address, o, &e)) << e.toStdString();
-    {
-        auto old = cdb::Database::open(address, &e);
-        ASSERT_TRUE(old) << e.toStdString();
-        ASSERT_EQ(old->schemaVersion(), 1);
-        cdb::Result r;
-        for (const char* s : {
-                 "INSERT INTO Bancos (IdBanco, Banco) VALUES ('BUN', 'Banco Uno')",
-                 "INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta) VALUES ('1101002', 'Banco Uno', 'D'), ('1102001', 'Clientes', 'D')",
-                 "INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta) VALUES (1, 'BUN', '001', 'Monetaria', 'GTQ', '1101002')",
-                 "INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo) VALUES (1, 'DEP', 'Depósito', 'C'), (2, 'CHQ', 'Cheque', 'D')",
-                 "INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Valor, Total, Estado, "
-                 "IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica) VALUES "
-                 "(1, 1, 1, '007', '2025-01-15', 'GTQ', 10000000, 10000000, 'A', 'ana', '2025-01-15 09:00:00', 'luis', '2025-01-16 10:00:00'), "
-                 "(2, 2, 1, 'CHQ-0012', '2025-01-17', 'GTQ', 5000000, 5000000, 'N', 'ana', '2025-01-17 09:00:00', NULL, NULL), "
-                 "(3, 1, 1, '15', '2025-01-18', 'GTQ', 2500000, 2500000, 'R', 'ana', '2025-01-18 09:00:00', NULL, NULL), "
-                 "(4, 1, 1, 'S/N', '2025-01-19', 'GTQ', 0, 0, 'P', 'ana', '2025-01-19 09:00:00', NULL, NULL)",
-                 "INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES "
-                 "(1, 1, '1101002', '', '', '', 10000000, 0), (2, 1, '1102001', '01', '', '', 0, 10000000), "
-                 "(3, 2, '1102001', '01', NULL, NULL, 5000000, 0), (4, 2, '1101002', NULL, NULL, NULL, 0, 5000000)",
-                 "INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, IdMovimiento, Estado) VALUES "
-                 "(1, 'R-5001', 'Cliente Uno', '2025-01-14', 'GTQ', 10000000, 1, 'P'), (2, '0042', 'Cliente Dos', '2025-01-14', 'GTQ', 200000, NULL, 'P')"})
-            ASSERT_TRUE(old->sql(QString::fromUtf8(s), &r, &e)) << e.toStdString() << " <- " << s;
-    }
-    cdb::Database::close(address);
-    cdb::clearUpgradeStepsForTesting();
+    ASSERT_NO_FATAL_FAILURE(createVersionOneCompany(address, {
+        "INSERT INTO Bancos (IdBanco, Banco) VALUES ('BUN', 'Banco Uno')",
+        "INSERT INTO ContaCuentas (IdCuenta, Cuenta, TipoCuenta) VALUES ('1101002', 'Banco Uno', 'D'), ('1102001', 'Clientes', 'D')",
+        "INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta) VALUES (1, 'BUN', '001', 'Monetaria', 'GTQ', '1101002')",
+        "INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo) VALUES (1, 'DEP', 'Depósito', 'C'), (2, 'CHQ', 'Cheque', 'D')",
+        "INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Valor, Total, Estado, "
+        "IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica) VALUES "
+        "(1, 1, 1, '007', '2025-01-15', 'GTQ', 10000000, 10000000, 'A', 'ana', '2025-01-15 09:00:00', 'luis', '2025-01-16 10:00:00'), "
+        "(2, 2, 1, 'CHQ-0012', '2025-01-17', 'GTQ', 5000000, 5000000, 'N', 'ana', '2025-01-17 09:00:00', NULL, NULL), "
+        "(3, 1, 1, '15', '2025-01-18', 'GTQ', 2500000, 2500000, 'R', 'ana', '2025-01-18 09:00:00', NULL, NULL), "
+        "(4, 1, 1, 'S/N', '2025-01-19', 'GTQ', 0, 0, 'P', 'ana', '2025-01-19 09:00:00', NULL, NULL)",
+        "INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber) VALUES "
+        "(1, 1, '1101002', '', '', '', 10000000, 0), (2, 1, '1102001', '01', '', '', 0, 10000000), "
+        "(3, 2, '1102001', '01', NULL, NULL, 5000000, 0), (4, 2, '1101002', NULL, NULL, NULL, 0, 5000000)",
+        "INSERT INTO CobrosRecibos (IdRecibo, Numero, Cliente, Fecha, IdMoneda, Monto, IdMovimiento, Estado) VALUES "
+        "(1, 'R-5001', 'Cliente Uno', '2025-01-14', 'GTQ', 10000000, 1, 'P'), (2, '0042', 'Cliente Dos', '2025-01-14', 'GTQ', 200000, NULL, 'P')"}));
 
+    QString e;
     auto db = cdb::Database::open(address, &e);
     ASSERT_TRUE(db) << e.toStdString();
     EXPECT_EQ(db->schemaVersion(), cdb::currentSchemaVersion());

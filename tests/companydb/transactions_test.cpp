@@ -1,6 +1,7 @@
 // How every call runs: refusals undo it, reading calls cannot write, record sets are typed by the
 // schema, money leaves as amounts.
 #include "support/fixtures.h"
+#include "support/testprocedures.h"
 #include "companydb/clock.h"
 #include "support/postgres.h"
 
@@ -8,64 +9,6 @@
 #include "companydb/procedure.h"
 
 namespace {
-
-// Procedures that exist only for these tests: each writes a bank, then ends as its name says.
-void registerTestProcedures()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    cdb::Registry& r = cdb::procedures();
-    auto writeBank = [](cdb::Ctx& c) {
-        c.exec("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)",
-               {c.text(u"IdBanco"), QStringLiteral("Banco de prueba"), QStringLiteral("demo"), cdb::Ctx::now()});
-        c.nextId("Bancos");
-    };
-    const QString p = "cdxPruebaTransaccion";
-    r.add(p, "GRABA", cdb::Access::Write, [=](cdb::Ctx& c) {
-        writeBank(c);
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "RECHAZA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        c.refuse("No se puede: el banco ya tiene movimientos.");
-    });
-    r.add(p, "RESPONDE", cdb::Access::Write, [=](cdb::Ctx& c) { // the old way: a status row with the text
-        writeBank(c);
-        return cdb::textStatus("Rechazado por la fila de estado.");
-    });
-    r.add(p, "FALLA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        throw cdb::Failure{"Falla a medio camino."};
-    });
-    r.add(p, "MONTO", cdb::Access::Write, [=](cdb::Ctx& c) { // a reader's refusal after a write
-        writeBank(c);
-        c.money(u"Valor");
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "COLUMNAS", cdb::Access::Write,
-          [=](cdb::Ctx& c) -> cdb::Result {
-              writeBank(c);
-              c.refuse("Sin números.");
-          },
-          cdb::StatusRow{{"Error", "Corre", "IdMovBanco"}});
-    r.add(p, "LEE_Y_GRABA", cdb::Access::Read, [=](cdb::Ctx& c) {
-        writeBank(c);
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "LEE_DOS", cdb::Access::Read, [](cdb::Ctx& c) {
-        cdb::Result r = c.query("SELECT IdBanco, Banco FROM Bancos ORDER BY IdBanco");
-        r.rows.push_back({c.scalar("SELECT COUNT(*) FROM Bancos"), QString()});
-        return r;
-    });
-    r.add(p, "SUMA", cdb::Access::Read, [](cdb::Ctx& c) {
-        cdb::Result r = c.query("SELECT IdBancoCuenta, SUM(Total) AS Saldo, MAX(Fecha) AS Ultima, COUNT(*) AS Cuantos "
-                                "FROM BancosMovimientos GROUP BY IdBancoCuenta ORDER BY IdBancoCuenta");
-        r.setType(u"Saldo", cdb::ColumnType::Amount).setType(u"Ultima", cdb::ColumnType::Date);
-        return r;
-    });
-}
 
 QString status(const cdb::Result& r) { return r.first(u"Error").toString(); }
 
@@ -75,7 +18,7 @@ class Transactions : public CompanyDbTest {
 protected:
     void SetUp() override
     {
-        registerTestProcedures();
+        registerTestProcedures({.name = "cdxPruebaTransaccion", .refusal = "No se puede: el banco ya tiene movimientos."});
         CompanyDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

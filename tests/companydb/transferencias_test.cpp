@@ -8,7 +8,6 @@
 #include "companydb/database.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -230,11 +229,9 @@ TEST_P(Transfers, InitWritesBothSettingsAndOnlyTheToolChangesThemToActiveDetailA
     EXPECT_EQ(value("SELECT Cuenta || '/' || TipoCuenta FROM ContaCuentas WHERE IdCuenta = '4101003'"), "Diferencial Cambiario/D");
 
     // a company made without the demo has both rows, empty until the chart is there
-    const QString plain = onPostgres() ? QString(dbPath).replace(QRegularExpression("/([^/?]+)\\?"), "/\\1_plain?") : dir.filePath("plain.cbdb");
-    cdb::Database::CreateOptions o;
-    o.adminPassword = "x";
+    const QString plain = sideAddress("plain");
+    ASSERT_NO_FATAL_FAILURE(createCompany(plain));
     QString e;
-    ASSERT_TRUE(cdb::Database::create(plain, o, &e)) << e.toStdString();
     {
         auto p = cdb::Database::open(plain, &e);
         ASSERT_TRUE(p) << e.toStdString();

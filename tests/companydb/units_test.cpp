@@ -1,7 +1,7 @@
 // Units of work: several calls in one transaction with one commit at the end, a refused call undoing
 // only its own part, a unit inside a unit, the write lock held for the unit, and check numbers that
 // only the workstation that drew them can hand back.
-#include "support/fixtures.h"
+#include "support/testprocedures.h"
 
 #include "companydb/clock.h"
 #include "companydb/database.h"
@@ -11,63 +11,14 @@ namespace {
 
 int serializationRuns = 0;
 
-// Procedures for these tests only: each writes a bank, then ends as its name says.
-void registerUnitProcedures()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    cdb::Registry& r = cdb::procedures();
-    auto writeBank = [](cdb::Ctx& c) {
-        c.exec("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)",
-               {c.text(u"IdBanco"), QStringLiteral("Banco de prueba"), QStringLiteral("demo"), cdb::Ctx::now()});
-        c.nextId("Bancos");
-    };
-    const QString p = "cdxPruebaUnidad";
-    r.add(p, "GRABA", cdb::Access::Write, [=](cdb::Ctx& c) {
-        writeBank(c);
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "RECHAZA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        c.refuse("No se puede.");
-    });
-    r.add(p, "RESPONDE", cdb::Access::Write, [=](cdb::Ctx& c) {
-        writeBank(c);
-        return cdb::textStatus("Rechazado por la fila de estado.");
-    });
-    r.add(p, "FALLA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        throw cdb::Failure{"Falla a medio camino."};
-    });
-    r.add(p, "DUPLICA", cdb::Access::Write, [=](cdb::Ctx& c) { // a key the table already has: the database refuses
-        writeBank(c);
-        writeBank(c);
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "CUENTA", cdb::Access::Read, [](cdb::Ctx& c) {
-        return c.query("SELECT COUNT(*) AS Cuantos FROM Bancos WHERE IdBanco LIKE 'U%'");
-    });
-    r.add(p, "SERIALIZA", cdb::Access::Write, [=](cdb::Ctx& c) { // the server gives up the transaction
-        ++serializationRuns;
-        writeBank(c);
-        c.scalar("SELECT falla_serializacion_unidad()");
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "LISTA", cdb::Access::Read, [](cdb::Ctx& c) {
-        return c.query("SELECT IdBanco FROM Bancos WHERE IdBanco LIKE 'U%' ORDER BY IdBanco");
-    });
-}
-
 } // namespace
 
-class Units : public CompanyDbTest {
+class Units : public TwoWorkstationsTest {
 protected:
+    Units() : TwoWorkstationsTest({.name = "cdxPruebaUnidad", .codes = "U", .serializationRuns = &serializationRuns}) {}
     void SetUp() override
     {
-        registerUnitProcedures();
-        CompanyDbTest::SetUp();
+        TwoWorkstationsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString e;
@@ -80,19 +31,7 @@ protected:
             while (mine->inUnit())
                 mine->rollbackUnit();
         mine.reset();
-        other.reset();
-        cdb::Database::setLockWait(10000);
-        CompanyDbTest::TearDown();
-    }
-    // Another workstation: a connection of its own.
-    cdb::Database& second()
-    {
-        if (!other) {
-            QString e;
-            other = cdb::Database::openSeparate(dbPath, &e);
-            EXPECT_TRUE(other) << e.toStdString();
-        }
-        return *other;
+        TwoWorkstationsTest::TearDown();
     }
     // Runs a call on a connection: its status, or "!" and the failure's text.
     static QString run(cdb::Database& d, const QString& text)
@@ -104,20 +43,9 @@ protected:
         return r.first(u"Error").toString();
     }
     QString bank(const char* option, const QString& code) { return run(*mine, QStringLiteral("Exec cdxPruebaUnidad @Opcion='%1', @IdBanco='%2'").arg(option, code)); }
-    // The banks another workstation sees, by code (a reading call: never held up by a writer).
-    QStringList seen()
-    {
-        cdb::Result r;
-        QString e;
-        EXPECT_TRUE(second().execute("Exec cdxPruebaUnidad @Opcion='LISTA'", &r, &e)) << e.toStdString();
-        QStringList out;
-        for (const auto& row : r.rows)
-            out << row[0].toString();
-        return out;
-    }
     qint64 counter() { return sql("SELECT COALESCE(MAX(Ultimo), 0) FROM Correlativos WHERE Tabla = 'Bancos'").rows[0][0].toLongLong(); }
 
-    std::shared_ptr<cdb::Database> mine, other;
+    std::shared_ptr<cdb::Database> mine;
 };
 
 TEST_P(Units, TheCallsOfAUnitAreKeptTogetherAtItsCommit)

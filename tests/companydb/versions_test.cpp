@@ -6,7 +6,6 @@
 #include "companydb/database.h"
 #include "companydb/upgrade.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -103,7 +102,7 @@ TEST_P(Versions, ANewerCompanyIsRefused)
 TEST_P(Versions, ANewCompanyRunsEveryStep)
 {
     cdb::addUpgradeStepForTesting(movementsStep(cdb::currentSchemaVersion() + 1));
-    const QString address = onPostgres() ? QString(dbPath).replace(QRegularExpression("/([^/?]+)\\?"), "/\\1_nueva?") : dir.filePath("nueva.cbdb");
+    const QString address = sideAddress("nueva");
     cdb::Database::CreateOptions o;
     o.demo = true;
     o.adminPassword = "x";

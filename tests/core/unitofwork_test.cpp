@@ -1,6 +1,6 @@
 // The command layer's unit of work: the calls of one record in one transaction, a nested open that
 // joins it, and no message ever shown while it holds the company's write lock.
-#include "support/fixtures.h"
+#include "support/testprocedures.h"
 
 #include "companydb/clock.h"
 #include "companydb/database.h"
@@ -10,35 +10,6 @@
 #include <functional>
 
 namespace {
-
-void registerProcedures()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    cdb::Registry& r = cdb::procedures();
-    auto writeBank = [](cdb::Ctx& c) {
-        c.exec("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)",
-               {c.text(u"IdBanco"), QStringLiteral("Banco de prueba"), QStringLiteral("demo"), cdb::Ctx::now()});
-    };
-    const QString p = "cdxPruebaUnidadCliente";
-    r.add(p, "GRABA", cdb::Access::Write, [=](cdb::Ctx& c) {
-        writeBank(c);
-        return cdb::textStatus(QString());
-    });
-    r.add(p, "RECHAZA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        c.refuse("No se puede.");
-    });
-    r.add(p, "FALLA", cdb::Access::Write, [=](cdb::Ctx& c) -> cdb::Result {
-        writeBank(c);
-        throw cdb::Failure{"Falla a medio camino."};
-    });
-    r.add(p, "LISTA", cdb::Access::Read, [](cdb::Ctx& c) {
-        return c.query("SELECT IdBanco FROM Bancos WHERE IdBanco LIKE 'X%' ORDER BY IdBanco");
-    });
-}
 
 // The test's seam, and at every message whether another workstation could write at that moment.
 class WatchingSeam final : public MessageSeam {
@@ -65,12 +36,12 @@ QString grabar(const QString& code) { return "Exec cdxPruebaUnidadCliente @Opcio
 
 } // namespace
 
-class UnitOfWorkTest : public CompanyDbTest {
+class UnitOfWorkTest : public TwoWorkstationsTest {
 protected:
+    UnitOfWorkTest() : TwoWorkstationsTest({.name = "cdxPruebaUnidadCliente", .codes = "X", .takesKey = false}) {}
     void SetUp() override
     {
-        registerProcedures();
-        CompanyDbTest::SetUp();
+        TwoWorkstationsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         seam = std::make_unique<WatchingSeam>(messages, [this] { return otherWrites(); });
@@ -79,18 +50,7 @@ protected:
     void TearDown() override
     {
         setMessageSeam(&messages);
-        other.reset();
-        cdb::Database::setLockWait(10000);
-        CompanyDbTest::TearDown();
-    }
-    cdb::Database& second()
-    {
-        if (!other) {
-            QString e;
-            other = cdb::Database::openSeparate(dbPath, &e);
-            EXPECT_TRUE(other) << e.toStdString();
-        }
-        return *other;
+        TwoWorkstationsTest::TearDown();
     }
     // Another workstation tries to write a bank of its own.
     bool otherWrites()
@@ -102,20 +62,9 @@ protected:
         cdb::Database::setLockWait(10000);
         return ok;
     }
-    QStringList seen()
-    {
-        cdb::Result r;
-        QString e;
-        EXPECT_TRUE(second().execute("Exec cdxPruebaUnidadCliente @Opcion='LISTA'", &r, &e)) << e.toStdString();
-        QStringList out;
-        for (const auto& row : r.rows)
-            out << row[0].toString();
-        return out;
-    }
     static QString status(const RecordSet& rs) { return rs ? rs.text(u"Error") : QStringLiteral("<falló>"); }
 
     std::unique_ptr<WatchingSeam> seam;
-    std::shared_ptr<cdb::Database> other;
     int probes = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "support/postgres.h"
 
 #include "companydb/database.h"
+#include "companydb/upgrade.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "core/formats.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 MsgAnswer TestMessages::message(const MessageShown& m)
@@ -168,6 +170,36 @@ cdb::Result CompanyTest::sql(const QString& statement)
     if (!d || !d->sql(statement, &r, &e))
         ADD_FAILURE() << e.toStdString() << " <- " << statement.toStdString();
     return r;
+}
+
+QString CompanyTest::sideAddress(const QString& name) const
+{
+    return onPostgres() ? QString(dbPath).replace(QRegularExpression("/([^/?]+)\\?"), "/\\1_" + name + "?") : dir.filePath(name + ".cbdb");
+}
+
+void createCompany(const QString& address)
+{
+    cdb::Database::CreateOptions o;
+    o.adminPassword = "x";
+    QString e;
+    ASSERT_TRUE(cdb::Database::create(address, o, &e)) << e.toStdString();
+}
+
+void createVersionOneCompany(const QString& address, std::initializer_list<const char*> statements)
+{
+    cdb::limitSchemaVersionForTesting(1);
+    ASSERT_NO_FATAL_FAILURE(createCompany(address));
+    {
+        QString e;
+        auto old = cdb::Database::open(address, &e);
+        ASSERT_TRUE(old) << e.toStdString();
+        ASSERT_EQ(old->schemaVersion(), 1);
+        cdb::Result r;
+        for (const char* s : statements)
+            ASSERT_TRUE(old->sql(QString::fromUtf8(s), &r, &e)) << e.toStdString() << " <- " << s;
+    }
+    cdb::Database::close(address);
+    cdb::clearUpgradeStepsForTesting();
 }
 
 void CompanyTest::writeCompanies(const QVector<CompanyEntry>& more)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -66,6 +67,8 @@ protected:
     void writeCompanies(const QVector<CompanyEntry>& more = {});
     // Plain SQL on the company database, to look at what a screen wrote.
     cdb::Result sql(const QString& statement);
+    // Another company database of the same back-end, beside the test's.
+    QString sideAddress(const QString& name) const;
 
     // The table of an editor's save rules, run row by row: `open()` gives a fresh editor, `fill(editor,
     // row)` types the row into it, then "Grabar" is pressed. A row whose `message` is not empty must show
@@ -93,6 +96,13 @@ protected:
 std::string backendName(const ::testing::TestParamInfo<cdb::Backend>& info);
 #define BOTH_BACKENDS(suite)                                                                                           \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(cdb::Backend::SQLite, cdb::Backend::PostgreSQL), backendName)
+
+// Makes a company at `address` (a file path or a postgresql:// address) without the demo, as the
+// tool's init does; fails the test, fatally, when it cannot.
+void createCompany(const QString& address);
+// Makes a company at `address` as a program of schema version 1 wrote it, runs `statements` in it,
+// closes it and lifts the limit again: the next open upgrades it. Fails the test, fatally, on any error.
+void createVersionOneCompany(const QString& address, std::initializer_list<const char*> statements);
 
 // The `Error` of a status row ("<sin fila>" when the answer has none).
 QString statusOf(const cdb::Result& r);
