@@ -72,13 +72,28 @@ namespace {
 // A date is typed as it is shown: "01-sep-2026", "01-sept-2026", "01/09/2026", "1-9-2026". A separator
 // ("-", "/", ".", a blank) moves to the date's next section; after a section that filled itself and moved
 // on already (two digits of the day), it is dropped. The month takes its name in either form, or its
-// number. Letters a section refuses (the "t" of "sept" once the month is complete) change nothing.
+// number. Letters a section refuses (the "t" of "sept" once the month is complete) change nothing. A click selects the
+// section clicked, so what is typed replaces it.
 // Tab leaves the date as it leaves any field; the arrow keys move between day, month and year.
 class DatePicker final : public QDateEdit {
 public:
-    using QDateEdit::QDateEdit;
+    DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) { lineEdit()->installEventFilter(this); }
 
 protected:
+    // A click in the day, the month or the year selects it, so what is typed next replaces it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+            QPointer<DatePicker> self = this;
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->hasFocus() && !self->lineEdit()->hasSelectedText())
+                    self->setSelectedSection(self->currentSection());
+                if (self)
+                    self->movedOn_ = false;
+            });
+        }
+        return QDateEdit::eventFilter(watched, event);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         if (isSeparator(e)) {

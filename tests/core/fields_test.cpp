@@ -354,3 +354,29 @@ TEST(Fields, ADateIsTypedAsItIsShown)
         EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << text;
     }
 }
+
+// A click in the day selects it: the date typed after it replaces the whole date, the day too.
+TEST(Fields, AClickInADateSelectsTheSectionTypedOver)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QDateEdit* date = datePicker("Fecha", &window);
+    auto* numero = new QLineEdit(&window);
+    layout->addWidget(date);
+    layout->addWidget(numero);
+    date->setDate(QDate(2025, 3, 13));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    numero->setFocus();
+    auto* inner = date->findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    const QPoint day(inner->fontMetrics().horizontalAdvance("1") + 4, inner->height() / 2);
+    QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, day);
+    QApplication::processEvents();
+    ASSERT_TRUE(date->hasFocus());
+    EXPECT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+    typeAsKeys("01-sep-2026");
+    EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << date->text().toStdString();
+    EXPECT_TRUE(date->hasFocus());
+}
