@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "core/fields.h"
+#include "core/formats.h"
 #include "core/values.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ frmMenu::frmMenu(QWidget* parent) : Window(parent)
     auto* clock = new QTimer(this);
     auto tick = [this] {
         setPanel(4, cdb::today().toString(QStringLiteral("dd/MM/yyyy")));
-        setPanel(5, QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
+        setPanel(5, fmtTime(cdb::clockNow().time(), false));
     };
     connect(clock, &QTimer::timeout, this, tick);
     tick();

@@ -69,13 +69,123 @@ QLineEdit* dateField(const char* name, QWidget* parent)
 }
 
 namespace {
+// A date is typed as it is shown: "01-sep-2026", "01-sept-2026", "01/09/2026", "1-9-2026". A separator
+// ("-", "/", ".", a blank) moves to the date's next section; after a section that filled itself and moved
+// on already (two digits of the day), it is dropped. The month takes its name in either form, or its
+// number. Letters a section refuses (the "t" of "sept" once the month is complete) change nothing. A click selects the
+// section clicked, so what is typed replaces it.
 // Tab leaves the date as it leaves any field; the arrow keys move between day, month and year.
 class DatePicker final : public QDateEdit {
 public:
-    using QDateEdit::QDateEdit;
+    DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) { lineEdit()->installEventFilter(this); }
 
 protected:
+    // A click in the day, the month or the year selects it, so what is typed next replaces it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+            QPointer<DatePicker> self = this;
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->hasFocus() && !self->lineEdit()->hasSelectedText())
+                    self->setSelectedSection(self->currentSection());
+                if (self)
+                    self->movedOn_ = false;
+            });
+        }
+        return QDateEdit::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (isSeparator(e)) {
+            e->accept();
+            if (!movedOn_) {
+                takeTypedMonth();
+                if (currentSectionIndex() + 1 < sectionCount())
+                    QDateEdit::focusNextPrevChild(true); // the next section, selected
+            }
+            movedOn_ = false;
+            return;
+        }
+        if (currentSection() == QDateTimeEdit::MonthSection && isTyping(e) && e->text()[0].isDigit()) {
+            // the month by its number: "9" or "09" takes it and moves on; "1" waits for a second digit
+            e->accept();
+            monthDigits_ += e->text();
+            movedOn_ = false;
+            const int n = monthDigits_.toInt();
+            if (monthDigits_.size() == 2 || n > 1) {
+                const bool took = takeTypedMonth();
+                if (took && currentSectionIndex() + 1 < sectionCount())
+                    QDateEdit::focusNextPrevChild(true);
+                movedOn_ = took;
+                monthDigits_.clear();
+            }
+            return;
+        }
+        monthDigits_.clear();
+        const int section = currentSectionIndex();
+        const QString before = text();
+        QDateEdit::keyPressEvent(e);
+        if (currentSectionIndex() != section)
+            movedOn_ = currentSectionIndex() > section && isTyping(e);
+        else if (text() != before || !isTyping(e))
+            movedOn_ = false;
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        movedOn_ = false;
+        monthDigits_.clear();
+        QDateEdit::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        takeTypedMonth(); // a month typed short ("sep") and left with Enter or Tab
+        QDateEdit::focusOutEvent(e);
+    }
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+private:
+    static bool isTyping(const QKeyEvent* e)
+    {
+        return e->text().size() == 1 && e->text()[0].isLetterOrNumber()
+            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+    static bool isSeparator(const QKeyEvent* e)
+    {
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString t = e->text();
+        return t.size() == 1
+            && (t[0] == u'-' || t[0] == u'/' || t[0] == u'.' || t[0] == u' ' || t[0] == u',' || t[0] == u'\\');
+    }
+
+    // Sets the month typed in the month section so far, by its number or the start of its name in
+    // either form ("sep" as the lists show it, "sept" as the language writes it); false when the text
+    // names no month or the focus is elsewhere in the date.
+    bool takeTypedMonth()
+    {
+        QString typed = monthDigits_;
+        monthDigits_.clear();
+        if (typed.isEmpty()) {
+            if (currentSection() != QDateTimeEdit::MonthSection)
+                return false;
+            const QStringList parts = text().split(u'-');
+            if (parts.size() != 3)
+                return false;
+            typed = parts[1];
+        }
+        const int month = monthFromText(typed);
+        if (month == 0)
+            return false;
+        const QDate d = date();
+        const int days = QDate(d.year(), month, 1).daysInMonth();
+        const QDate chosen(d.year(), month, qMin(d.day(), days));
+        if (chosen != d)
+            setDate(chosen);
+        return true;
+    }
+
+    bool movedOn_ = false;  // the last key typed filled its section and moved to the next
+    QString monthDigits_;   // a month's number being typed
 };
 } // namespace
 

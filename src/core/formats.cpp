@@ -112,11 +112,52 @@ QString fmtInteger(double value) { return formatNumber(value, QStringLiteral("##
 QString fmtRate5(double value) { return formatNumber(value, QStringLiteral("##,##0.00000")); }
 QString fmtRate8(double value) { return formatNumber(value, QStringLiteral("##,##0.00000000")); }
 
-static QString monthAbbreviation(int month)
+QString monthAbbreviation(int month)
 {
-    QString m = displayLocale().standaloneMonthName(month, QLocale::ShortFormat);
-    m.remove(u'.');
-    return m;
+    if (month < 1 || month > 12)
+        return QString();
+    const QLocale l = displayLocale();
+    QString names[12];
+    for (int m = 1; m <= 12; ++m) {
+        names[m - 1] = l.standaloneMonthName(m, QLocale::ShortFormat);
+        names[m - 1].remove(u'.');
+    }
+    // three letters ("sep", not "sept") as long as no two months share them
+    for (int a = 0; a < 12; ++a)
+        for (int b = a + 1; b < 12; ++b)
+            if (names[a].left(3).compare(names[b].left(3), Qt::CaseInsensitive) == 0)
+                return names[month - 1];
+    return names[month - 1].left(3);
+}
+
+int monthFromText(QStringView text)
+{
+    const QString t = text.trimmed().toString().remove(u'.');
+    if (t.isEmpty())
+        return 0;
+    bool number = false;
+    const int n = t.toInt(&number);
+    if (number)
+        return n >= 1 && n <= 12 ? n : 0;
+    const QLocale l = displayLocale();
+    int found = 0;
+    for (int m = 1; m <= 12; ++m) {
+        QStringList names = {monthAbbreviation(m), l.standaloneMonthName(m, QLocale::ShortFormat),
+                             l.monthName(m, QLocale::ShortFormat), l.standaloneMonthName(m, QLocale::LongFormat)};
+        bool starts = false;
+        for (QString& name : names) {
+            name.remove(u'.');
+            if (name.compare(t, Qt::CaseInsensitive) == 0)
+                return m; // a whole name wins over the start of another
+            starts = starts || name.startsWith(t, Qt::CaseInsensitive);
+        }
+        if (starts) {
+            if (found != 0)
+                return 0; // "ma": marzo or mayo
+            found = m;
+        }
+    }
+    return found;
 }
 
 QString fmtDate(const QDate& date)
@@ -131,21 +172,30 @@ QString fmtDate(const QDate& date)
 
 QString fmtDate(const QDateTime& dateTime) { return fmtDate(dateTime.date()); }
 
+QString amPmText(const QTime& time)
+{
+    const QLocale l = displayLocale();
+    return time.hour() < 12 ? l.amText() : l.pmText();
+}
+
+QString fmtTime(const QTime& time, bool seconds)
+{
+    if (!time.isValid())
+        return QString();
+    int hour = time.hour() % 12;
+    if (hour == 0)
+        hour = 12;
+    QString out = QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(time.minute(), 2, 10, QChar(u'0'));
+    if (seconds)
+        out += QStringLiteral(":%1").arg(time.second(), 2, 10, QChar(u'0'));
+    return out + u' ' + amPmText(time);
+}
+
 QString fmtTimestamp(const QDateTime& dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    const QTime t = dateTime.time();
-    int hour = t.hour() % 12;
-    if (hour == 0)
-        hour = 12;
-    const QLocale l = displayLocale();
-    return fmtDate(dateTime.date())
-        + QStringLiteral(" %1:%2:%3 %4")
-              .arg(hour, 2, 10, QChar(u'0'))
-              .arg(t.minute(), 2, 10, QChar(u'0'))
-              .arg(t.second(), 2, 10, QChar(u'0'))
-              .arg(t.hour() < 12 ? l.amText() : l.pmText());
+    return fmtDate(dateTime.date()) + u' ' + fmtTime(dateTime.time());
 }
 
 QString fmtSqlDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }

@@ -1,7 +1,9 @@
 #include "core/fields.h"
+#include "core/formats.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,4 +303,80 @@ TEST(DigitLimits, TypedOrPastedTheFieldNeverHoldsMoreThanTheValueCan)
         }
         EXPECT_EQ(field->text(), QString::fromUtf8(row.expected));
     }
+}
+
+namespace {
+// One character as the window system sends it: the key and the text it types.
+void typeAsKeys(const QString& text)
+{
+    for (const QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c == u'-')
+            key = Qt::Key_Minus;
+        else if (c == u'/')
+            key = Qt::Key_Slash;
+        else if (c == u'.')
+            key = Qt::Key_Period;
+        pressKey(QApplication::focusWidget(), key, QString(c));
+    }
+}
+} // namespace
+
+// "01-sep-2026" typed with its dashes: each separator moves to the date's next section, never to the
+// next field; Tab and Enter leave the date.
+TEST(Fields, ADateIsTypedAsItIsShown)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    const char* typed[] = {"01-sep-2026", "01-sept-2026", "01/09/2026", "1-9-2026", "01-SEP-2026", "01.sep.2026",
+                           "01-09-2026", "1/sep/2026"};
+    for (const char* text : typed) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QDateEdit* date = datePicker("Fecha", &window);
+        auto* numero = new QLineEdit(&window);
+        layout->addWidget(date);
+        layout->addWidget(numero);
+        useEnterEscNavigation(&window);
+        date->setDate(QDate(2025, 3, 5));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        date->setFocus(Qt::TabFocusReason);
+        typeAsKeys(QString::fromLatin1(text));
+        EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << text << " shows " << date->text().toStdString();
+        EXPECT_TRUE(date->hasFocus()) << text;
+        EXPECT_EQ(numero->text(), "") << text;
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab, "\t");
+        EXPECT_TRUE(numero->hasFocus()) << text;
+        pressKey(numero, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        EXPECT_TRUE(date->hasFocus()) << text;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(numero->hasFocus()) << text;
+        EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << text;
+    }
+}
+
+// A click in the day selects it: the date typed after it replaces the whole date, the day too.
+TEST(Fields, AClickInADateSelectsTheSectionTypedOver)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QDateEdit* date = datePicker("Fecha", &window);
+    auto* numero = new QLineEdit(&window);
+    layout->addWidget(date);
+    layout->addWidget(numero);
+    date->setDate(QDate(2025, 3, 13));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    numero->setFocus();
+    auto* inner = date->findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    const QPoint day(inner->fontMetrics().horizontalAdvance("1") + 4, inner->height() / 2);
+    QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, day);
+    QApplication::processEvents();
+    ASSERT_TRUE(date->hasFocus());
+    EXPECT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+    typeAsKeys("01-sep-2026");
+    EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << date->text().toStdString();
+    EXPECT_TRUE(date->hasFocus());
 }

@@ -43,6 +43,44 @@ TEST(Formats, DatesUseTheUsersMonthNamesAndTwelveHourClock)
     setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
 }
 
+// Every month in three letters, September too (the language's own short name is "sept").
+TEST(Formats, MonthsShowInThreeLetters)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    const char* shown[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"};
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(monthAbbreviation(m).toStdString(), shown[m - 1]) << m;
+        EXPECT_EQ(fmtDate(QDate(2026, m, 1)).toStdString(), std::string("01-") + shown[m - 1] + "-2026") << m;
+    }
+    EXPECT_EQ(fmtTimestamp(QDateTime(QDate(2026, 9, 30), QTime(9, 1, 2))).left(11), "30-sep-2026");
+    // typed, a month is taken by its number or the start of its name in either form
+    const struct {
+        const char* typed;
+        int month;
+    } typed[] = {{"sep", 9}, {"sept", 9}, {"SEPT.", 9}, {"septiembre", 9}, {"s", 9}, {"09", 9}, {"9", 9},
+                 {"mar", 3}, {"may", 5}, {"ma", 0}, {"ju", 0}, {"jul", 7}, {"13", 0}, {"0", 0}, {"x", 0}, {"", 0}};
+    for (const auto& t : typed)
+        EXPECT_EQ(monthFromText(QString::fromLatin1(t.typed)), t.month) << t.typed;
+    setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(fmtDate(QDate(2026, 9, 1)), "01-Sep-2026");
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+}
+
+// One designator everywhere a time shows: the menu's clock, the audit block and lists, the reports.
+TEST(Formats, TimesShowTheirDesignatorOneWay)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    const QLocale l = displayLocale();
+    EXPECT_EQ(fmtTime(QTime(11, 12, 40), false), "11:12 " + l.amText());
+    EXPECT_EQ(fmtTime(QTime(23, 12, 40), false), "11:12 " + l.pmText());
+    EXPECT_EQ(fmtTime(QTime(0, 5, 0)), "12:05:00 " + l.amText());
+    EXPECT_EQ(fmtTime(QTime(12, 0, 0)), "12:00:00 " + l.pmText());
+    EXPECT_EQ(fmtTime(QTime()), "");
+    const QDateTime afternoon(QDate(2025, 3, 5), QTime(15, 7, 9));
+    EXPECT_EQ(fmtTimestamp(afternoon), "05-mar-2025 " + fmtTime(afternoon.time()));
+    EXPECT_EQ(amPmText(QTime(15, 7, 9)), l.pmText());
+}
+
 TEST(Formats, DayMonthYearTexts)
 {
     EXPECT_EQ(parseDayMonthYear("05-03-2025"), QDate(2025, 3, 5));

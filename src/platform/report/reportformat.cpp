@@ -134,12 +134,7 @@ QString formatNumberValue(double value, const QString& format)
     return formatNumberSection(value, sections[0]);
 }
 
-QString monthShort(int month)
-{
-    QString m = displayLocale().standaloneMonthName(month, QLocale::ShortFormat);
-    m.remove(u'.');
-    return m;
-}
+QString monthShort(int month) { return monthAbbreviation(month); }
 
 enum class Tok { Literal, Day, Month, MonthShort, MonthLong, WeekShort, WeekLong, Year2, Year4, Hour, Minute, Second, AmPm };
 
@@ -269,7 +264,7 @@ QString formatDateValue(const QDateTime& dt, const QString& format)
         case Tok::AmPm: {
             const bool am = t.hour() < 12;
             if (k.text == u"ampm")
-                out += am ? l.amText() : l.pmText();
+                out += amPmText(t);
             else if (k.text.size() == 3) // a/p
                 out += k.text[am ? 0 : 2];
             else
