@@ -29,9 +29,9 @@
 // grid has a selected data row; a tool marked Closes closes the window; every other press
 // reaches onTool. A double click or Enter on a data row runs the tool marked Opens, as pressing
 // it does. After a refill the grid keeps the row the user picked (by its key) or has none: a
-// NeedsRow tool never acts on a row the user did not pick. openEditor sets the new-record flag of the context from the editor's mode,
-// opens it as a child (the list is disabled until it closes) and refills the list when the
-// editor says it saved. A window of the list's own (a child list) opens with openChild.
+// NeedsRow tool never acts on a row the user did not pick. openEditor sets the new-record flag
+// of the context from the editor's mode, opens it as a child (the list is disabled until it
+// closes) and refills the list when the editor says it saved. A window of the list's own (a child list) opens with openChild.
 #include "core/window.h"
 
 #include <QString>
