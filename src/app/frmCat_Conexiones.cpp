@@ -13,7 +13,7 @@
 frmCat_Conexiones::frmCat_Conexiones(fLogin* login)
     : ListWindow("frmCat_Conexiones", QStringLiteral("Empresas"),
                  {{"Nueva", "N", "Agregar Conexion", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Conexion", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Conexion", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Conexion", ToolPicture::Delete, NeedsRow},
                   {"Subir", "U", "Subir Prioriodad", ToolPicture::Up, NeedsRow},
                   {"Bajar", "B", "Bajar Prioridad", ToolPicture::Down, NeedsRow},
@@ -25,10 +25,6 @@ frmCat_Conexiones::frmCat_Conexiones(fLogin* login)
     vsData->setColumnCheckBox(6);
     vsData->setFixedSize(720, 300);
     makeFixedDialog();
-    connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
-        if (row >= 1)
-            runTool(QStringLiteral("M"));
-    });
     load();
 }
 

@@ -6,7 +6,7 @@
 frmCat_BancosCon::frmCat_BancosCon(QWidget* parent)
     : ListWindow("frmCat_BancosCon", QStringLiteral("Catalogo de Bancos"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Cuentas", "C", "Cuentas Bancarias", ToolPicture::Open, NeedsRow},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},

@@ -9,7 +9,7 @@
 frmCat_BancosCuentasCon::frmCat_BancosCuentasCon(const QString& bankCode, QWidget* parent)
     : ListWindow("frmCat_BancosCuentasCon", QStringLiteral("Cuentas"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Correlativos", "C", "Correlativos de Cheques", ToolPicture::Open, NeedsRow},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},

@@ -9,7 +9,7 @@ frmCat_BancosCuentasCorrelativosCon::frmCat_BancosCuentasCorrelativosCon(const Q
                                                                          QWidget* parent)
     : ListWindow("frmCat_BancosCuentasCorrelativosCon", QStringLiteral("Correlativos"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
                  parent),

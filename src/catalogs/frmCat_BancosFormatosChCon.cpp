@@ -5,7 +5,7 @@
 frmCat_BancosFormatosChCon::frmCat_BancosFormatosChCon(QWidget* parent)
     : ListWindow("frmCat_BancosFormatosChCon", QStringLiteral("Formatos de Impresion para Cheques"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},
                  parent)

@@ -10,7 +10,7 @@
 frmCat_Transacciones::frmCat_Transacciones(QWidget* parent)
     : ListWindow("frmCat_Transacciones", QStringLiteral("Transacciones Bancarias"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "E", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Usuarios", "U", "Usuarios con Acceso", ToolPicture::Users, NeedsRow},
                   {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}},

@@ -310,8 +310,46 @@ void DataGrid::setCurrentRow(int row)
     int col = currentIndex().isValid() ? currentIndex().column() : 1;
     if (col < 1)
         col = 1;
+    // a hidden column (the key) is no place for the cursor: the first shown one after it
+    while (col < columns() - 1 && isColumnHidden(col))
+        ++col;
     setCurrentIndex(model_->index(row - 1, std::min(col, columns() - 1)));
     selectRow(row - 1);
+}
+
+QVariant DataGrid::currentKey() const { return hasSelectedRow() ? value(currentRow(), 1) : QVariant(); }
+
+int DataGrid::selectKey(const QVariant& key)
+{
+    int found = 0;
+    if (!key.isNull()) {
+        const QString wanted = key.toString();
+        for (int r = 0; r < int(model_->rows.size()) && found == 0; ++r) {
+            const QVariant v = model_->raw(r, 1);
+            if (!v.isNull() && v.toString() == wanted)
+                found = r + 1;
+        }
+    }
+    if (found == 0) {
+        selectionModel()->clearSelection();
+        setCurrentIndex(QModelIndex());
+        keepNoRow_ = true;
+        return 0;
+    }
+    setCurrentRow(found);
+    scrollTo(currentIndex());
+    return found;
+}
+
+QString DataGrid::describeRow(int row, std::initializer_list<int> columns) const
+{
+    QStringList parts;
+    for (int c : columns) {
+        const QString t = text(row, c).trimmed();
+        if (!t.isEmpty())
+            parts << t;
+    }
+    return parts.join(QStringLiteral(" — "));
 }
 
 void DataGrid::setColumnFormat(int column, Formatter f) { model_->formats.insert(column, std::move(f)); }
@@ -414,8 +452,15 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
 }
 
 // The row the grid lands on when it takes the focus is shown selected, on its first data column.
+// After a refill that left no row current the grid takes none of its own when the focus comes
+// back (an editor or a question closed, the window activated): the user picks one.
 void DataGrid::focusInEvent(QFocusEvent* e)
 {
+    if (!currentIndex().isValid() && keepNoRow_) {
+        QAbstractScrollArea::focusInEvent(e);
+        viewport()->update();
+        return;
+    }
     QTableView::focusInEvent(e);
     const QModelIndex i = currentIndex();
     if (i.isValid() && i.column() == 0 && columns() > 1)
@@ -424,8 +469,18 @@ void DataGrid::focusInEvent(QFocusEvent* e)
         selectRow(currentIndex().row());
 }
 
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (current.isValid())
+        keepNoRow_ = false;
+    QTableView::currentChanged(current, previous);
+}
+
 bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& resultColumns)
 {
+    // the row the user picked, by its key, to pick it again once the rows are back
+    const QVariant picked = grid->currentKey();
+    const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 1;
     grid->clearData();
     RecordSet rs = DbCommand::run(commandText);
     if (const cdb::Result* r = rs.result()) {
@@ -446,5 +501,7 @@ bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& res
         grid->addRows(std::move(rows));
     }
     grid->fitColumns();
+    if (grid->selectKey(picked) > 0 && column > 1)
+        grid->setCurrentIndex(grid->model()->index(grid->currentRow() - 1, std::min(column, grid->columns() - 1)));
     return bool(rs);
 }

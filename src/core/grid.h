@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTableView>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class GridModel;
@@ -53,6 +54,15 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     bool hasSelectedRow() const { return currentRow() >= 1 && dataRows() >= 1; }
+    // The key of the current row: its column 1, by the grid conventions (null when no row).
+    QVariant currentKey() const;
+    // Makes the row whose column 1 holds key the current one; when no row holds it (or the key
+    // is null) nothing is current and the grid does not pick a row of its own on the next focus.
+    // Returns the row chosen, or 0.
+    int selectKey(const QVariant& key);
+    // The shown texts of a row's columns that are not empty, joined with " — ": what a
+    // confirmation names as the record it acts on.
+    QString describeRow(int row, std::initializer_list<int> columns) const;
 
     // Columns.
     void setColumnFormat(int column, Formatter f);
@@ -92,12 +102,16 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     GridModel* model_;
+    // set when a refill left no row current: focus then keeps it so until the user picks one
+    bool keepNoRow_ = false;
 };
 
 // Fills a grid from one command (the grid's rule: reduce to the header row, one row per result
 // row in the order received, fit the widths): columns 1..n take the result columns named, as the
-// database typed them. Returns false when the call failed (it has shown why).
+// database typed them. The row that was current stays current when a row with the same key comes
+// back; otherwise no row is current. Returns false when the call failed (it has shown why).
 bool fillGrid(DataGrid* grid, const QString& commandText, const QStringList& resultColumns);

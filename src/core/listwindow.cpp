@@ -55,6 +55,15 @@ ListWindow::ListWindow(const char* name, const QString& caption, std::initialize
     vsData = new DataGrid(this);
     vsData->setObjectName(QStringLiteral("vsData"));
     body->addWidget(vsData);
+    connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
+        if (row < 1)
+            return;
+        for (const Tool& t : tools_)
+            if (t.flags & Opens) {
+                runTool(QString::fromLatin1(t.key));
+                return;
+            }
+    });
     resize(640, 420);
 }
 

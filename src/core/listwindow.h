@@ -9,7 +9,7 @@
 //         frmCat_BancosCon()
 //             : ListWindow("frmCat_BancosCon", "Catalogo de Bancos",
 //                          {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-//                           {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+//                           {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
 //                           {"Salir", "S", "Menu Principal", ToolPicture::Close, Closes}})
 //         {
 //             vsData->setHeaders({"", "Codigo", "Banco"});
@@ -27,9 +27,11 @@
 //
 // The base dispatches the tool bar on the key: a tool marked NeedsRow does nothing unless the
 // grid has a selected data row; a tool marked Closes closes the window; every other press
-// reaches onTool. openEditor sets the new-record flag of the context from the editor's mode,
-// opens it as a child (the list is disabled until it closes) and refills the list when the
-// editor says it saved. A window of the list's own (a child list) opens with openChild.
+// reaches onTool. A double click or Enter on a data row runs the tool marked Opens, as pressing
+// it does. After a refill the grid keeps the row the user picked (by its key) or has none: a
+// NeedsRow tool never acts on a row the user did not pick. openEditor sets the new-record flag
+// of the context from the editor's mode, opens it as a child (the list is disabled until it
+// closes) and refills the list when the editor says it saved. A window of the list's own (a child list) opens with openChild.
 #include "core/window.h"
 
 #include <QString>
@@ -47,7 +49,8 @@ enum class ToolPicture { New, Modify, Delete, Open, Users, Up, Down, Print, Expo
 class ListWindow : public Window {
     Q_OBJECT
 public:
-    enum ToolFlag { NeedsRow = 1, Closes = 2 };
+    // Opens: the tool a double click or Enter on a row runs (the list's "Modificar").
+    enum ToolFlag { NeedsRow = 1, Closes = 2, Opens = 4 };
     struct Tool {
         const char* caption;
         const char* key;

@@ -12,7 +12,7 @@
 frmMov_BancosTranCon::frmMov_BancosTranCon(QWidget* parent)
     : ListWindow("frmMov_BancosTranCon", QStringLiteral("Movimientos Bancarios"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow},
+                  {"Modificar", "M", "Modificar Registro", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "D", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Aplicar", "A", "Registrar Movimiento", ToolPicture::Apply, NeedsRow},
                   {"Reporte", "R", "", ToolPicture::Print},
@@ -56,6 +56,8 @@ void frmMov_BancosTranCon::openMovement(frmMov_BancosTranData* editor)
 void frmMov_BancosTranCon::onTool(const QString& key)
 {
     const QString id = vsData->text(vsData->currentRow(), 1);
+    // what a confirmation names: type, number, account and amount of the row
+    const QString named = vsData->describeRow(vsData->currentRow(), {2, 5, 4, 8});
     if (key == u"N") {
         auto* create = new frmMov_BancosTranNew;
         connect(create, &frmMov_BancosTranNew::created, this, &frmMov_BancosTranCon::openMovement);
@@ -63,10 +65,10 @@ void frmMov_BancosTranCon::onTool(const QString& key)
     } else if (key == u"M") {
         openMovement(new frmMov_BancosTranData(id));
     } else if (key == u"D") {
-        if (askYesNo(QStringLiteral("Desea eliminar el registro seleccionado?"), QStringLiteral("Eliminar?")))
+        if (askYesNo(QStringLiteral("Desea eliminar el registro seleccionado?") + u'\n' + named, QStringLiteral("Eliminar?")))
             sendAndRefill(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='08', @IdTabla=") + sqlKey(id));
     } else if (key == u"A") {
-        if (askYesNo(QStringLiteral("Desea Aplicar el registro seleccionado?"), QStringLiteral("Aplicar?")))
+        if (askYesNo(QStringLiteral("Desea Aplicar el registro seleccionado?") + u'\n' + named, QStringLiteral("Aplicar?")))
             sendAndRefill(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=") + sqlKey(id) + QStringLiteral(",@IdUsuario=")
                           + sqlText(appContext().userId));
     } else if (key == u"R") {

@@ -18,7 +18,7 @@
 frmMov_ConciliacionesCon::frmMov_ConciliacionesCon(QWidget* parent)
     : ListWindow("frmMov_ConciliacionesCon", QString::fromUtf8("Conciliación Bancaria"),
                  {{"Nuevo", "N", "Agregar Registro", ToolPicture::New},
-                  {"Conciliar", "M", "Iniciar punteo", ToolPicture::Modify, NeedsRow},
+                  {"Conciliar", "M", "Iniciar punteo", ToolPicture::Modify, NeedsRow | Opens},
                   {"Eliminar", "D", "Eliminar Registro", ToolPicture::Delete, NeedsRow},
                   {"Cerrar", "C", "Registrar Movimiento", ToolPicture::Apply, NeedsRow},
                   {"Abrir", "A", "Menu Principal", ToolPicture::Open, NeedsRow},
@@ -62,11 +62,6 @@ frmMov_ConciliacionesCon::frmMov_ConciliacionesCon(QWidget* parent)
         GetConBan();
     });
     connect(IdCuenta, &CodeCombo::picked, this, [this] { GetConBan(); });
-    // Enter or a double click on a row works on it, as "Conciliar" does
-    connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
-        if (row > 0)
-            runTool(QStringLiteral("M"));
-    });
 }
 
 void frmMov_ConciliacionesCon::onFirstActivation() { IdBanco->setFocus(Qt::OtherFocusReason); }
@@ -81,6 +76,8 @@ void frmMov_ConciliacionesCon::GetConBan()
 }
 
 QString frmMov_ConciliacionesCon::rowKey() const { return vsData->text(vsData->currentRow(), 1); }
+// What a confirmation names: the period and the account ("11-2026 — 300-008811-9").
+QString frmMov_ConciliacionesCon::rowName() const { return vsData->describeRow(vsData->currentRow(), {5, 3}); }
 QString frmMov_ConciliacionesCon::rowState() const { return vsData->text(vsData->currentRow(), 6); }
 
 void frmMov_ConciliacionesCon::onTool(const QString& key)
@@ -104,7 +101,7 @@ void frmMov_ConciliacionesCon::onTool(const QString& key)
     } else if (key == u"A") {
         changeState(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='04'"), QStringLiteral("C"), QStringLiteral("Desea abrir la conciliacion seleccionada?"));
     } else if (key == u"D") {
-        if (!askYesNo(QStringLiteral("Desea Eliminar la conciliacion seleccionada?"), QStringLiteral("Eliminar?")))
+        if (!askYesNo(QStringLiteral("Desea Eliminar la conciliacion seleccionada?") + u'\n' + rowName(), QStringLiteral("Eliminar?")))
             return;
         runStatusCommand(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='06', @IdUsuario=") + sqlText(ctx.userId)
                          + QStringLiteral(", @IdConciliacion=") + sqlKey(rowKey()));
@@ -124,7 +121,7 @@ void frmMov_ConciliacionesCon::changeState(const QString& head, const QString& f
         return;
     if (!vsData->hasSelectedRow() || rowState() != from)
         return;
-    if (!askYesNo(question, QStringLiteral("Cerrar?")))
+    if (!askYesNo(question + u'\n' + rowName(), QStringLiteral("Cerrar?")))
         return;
     runStatusCommand(head + QStringLiteral(", @IdUsuario=") + sqlText(ctx.userId)
                      + QStringLiteral(", @IdConciliacion=") + sqlKey(rowKey()));

@@ -25,4 +25,5 @@ private:
     void changeState(const QString& head, const QString& from, const QString& question);
     QString rowKey() const;
     QString rowState() const;
+    QString rowName() const;
 };

@@ -105,6 +105,11 @@ frmCon_BancosCheques::frmCon_BancosCheques(QWidget* parent) : Window(parent)
     runOnEnter(Nombre, [this] { search(); });
     connect(btBuscar, &QPushButton::clicked, this, &frmCon_BancosCheques::search);
     connect(cModificar, &QPushButton::clicked, this, &frmCon_BancosCheques::changeRemarks);
+    // a double click or Enter on a row changes its remarks, as "Modificar" does
+    connect(vsData, &DataGrid::rowActivated, this, [this](int row) {
+        if (row >= 1)
+            changeRemarks();
+    });
     connect(cImprimir, &QPushButton::clicked, this, &frmCon_BancosCheques::printDocument);
     connect(cGenerar, &QPushButton::clicked, this, &frmCon_BancosCheques::exportResult);
     connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);

@@ -150,7 +150,8 @@ void frmMov_Anulaciones::voidSelected()
     const int row = vsData->currentRow();
     if (vsData->text(row, State) == u"A")
         return;
-    if (!askYesNo(QStringLiteral("Desea anular el movimiento seleccionado?"), QStringLiteral("Anular?")))
+    if (!askYesNo(QStringLiteral("Desea anular el movimiento seleccionado?") + u'\n' + vsData->describeRow(row, {Type, Number, Amount}),
+                  QStringLiteral("Anular?")))
         return;
     // the movement is the grid's: the account and type of the search that found it
     RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='10', @IdBancoCuenta=") + searchedAccount_

@@ -49,7 +49,8 @@ void frmMov_BancosLiberaReserva::release()
 {
     if (!vsData->hasSelectedRow())
         return;
-    if (!askYesNo(QStringLiteral("Desea liberar la reserva seleccionada"), QStringLiteral("Liberar?")))
+    if (!askYesNo(QStringLiteral("Desea liberar la reserva seleccionada") + u'\n' + vsData->describeRow(vsData->currentRow(), {5, 6, 3, 8}),
+                  QStringLiteral("Liberar?")))
         return;
     // the server's refusal is shown as it came; the list is read again either way
     EditorWindow::sendSave(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='09',@IdUsuario=") + sqlText(appContext().userId)

@@ -200,3 +200,97 @@ TEST_F(Windows, DropDownListsTakeTypeAheadAndOpenOnAClick)
     EXPECT_TRUE(list->view()->isVisible());
     list->hidePopup();
 }
+
+namespace {
+
+// A list filled from the company's banks, as the catalogue lists fill theirs.
+class BankList : public ListWindow {
+public:
+    BankList()
+        : ListWindow("BankList", "Bancos",
+                     {{"Modificar", "M", "Modificar", ToolPicture::Modify, NeedsRow | Opens},
+                      {"Eliminar", "D", "Eliminar", ToolPicture::Delete, NeedsRow},
+                      {"Salir", "S", "Salir", ToolPicture::Close, Closes}})
+    {
+        vsData->setHeaders({"", "Codigo", "Banco"});
+        refill();
+    }
+    QStringList acted; // tool key and the row's key it acted on
+    void refill() override { fillGrid(vsData, "Exec cdxGetBancosCatalogo @Opcion='01'", {"Codigo", "Banco"}); }
+
+protected:
+    void onTool(const QString& key) override { acted << key + ' ' + vsData->text(vsData->currentRow(), 1); }
+};
+
+void focusComesBack(DataGrid* g, Qt::FocusReason why)
+{
+    QFocusEvent in(QEvent::FocusIn, why);
+    QApplication::sendEvent(g, &in);
+}
+
+} // namespace
+
+TEST_F(Windows, ARefillKeepsThePickedRowByItsKeyOrPicksNone)
+{
+    sql("INSERT INTO Bancos (IdBanco, Banco) VALUES ('ZZZ', 'Zeta Financiera')");
+    auto* list = new BankList;
+    openChild(nullptr, list);
+    settle();
+    DataGrid* g = list->vsData;
+    const auto rowOf = [g](const QString& code) {
+        for (int r = 1; r <= g->dataRows(); ++r)
+            if (g->text(r, 1) == code)
+                return r;
+        return 0;
+    };
+    ASSERT_GT(rowOf("BPA"), 1);
+    g->setCurrentRow(rowOf("BPA"));
+    // a bank that sorts first arrives: the same bank stays picked on its new row
+    sql("INSERT INTO Bancos (IdBanco, Banco) VALUES ('AAA', 'Aaa Banco')");
+    list->refill();
+    focusComesBack(g, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(g->text(g->currentRow(), 1), "BPA");
+    EXPECT_TRUE(g->selectionModel()->isRowSelected(g->currentRow() - 1, {}));
+    list->runTool("D");
+    EXPECT_EQ(list->acted, QStringList({"D BPA"}));
+
+    // the picked bank is gone: no row, and coming back to the grid picks none
+    g->setCurrentRow(rowOf("ZZZ"));
+    sql("DELETE FROM Bancos WHERE IdBanco = 'ZZZ'");
+    list->refill();
+    for (Qt::FocusReason why : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::PopupFocusReason, Qt::TabFocusReason}) {
+        focusComesBack(g, why);
+        EXPECT_EQ(g->currentRow(), 0) << why;
+        EXPECT_FALSE(g->hasSelectedRow());
+        EXPECT_TRUE(g->selectionModel()->selectedIndexes().isEmpty());
+    }
+    list->runTool("D");
+    list->runTool("M");
+    EXPECT_EQ(list->acted, QStringList({"D BPA"}));
+    // the user picks one with the keyboard
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentRow(), 1);
+    list->runTool("D");
+    EXPECT_EQ(list->acted, QStringList({"D BPA", "D " + g->text(1, 1)}));
+}
+
+TEST_F(Windows, DoubleClickOrEnterOnARowRunsTheListsOpenTool)
+{
+    auto* list = new BankList;
+    openChild(nullptr, list);
+    settle();
+    DataGrid* g = list->vsData;
+    g->setFocus();
+    g->setCurrentRow(2);
+    QTest::keyClick(g, Qt::Key_Return);
+    const QString second = g->text(2, 1);
+    EXPECT_EQ(list->acted, QStringList({"M " + second}));
+    g->setCurrentRow(1);
+    const QRect cell = g->visualRect(g->model()->index(0, 2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(list->acted, QStringList({"M " + second, "M " + g->text(1, 1)}));
+    emit g->rowActivated(0); // the header: nothing
+    EXPECT_EQ(list->acted.size(), 2);
+}

@@ -8,7 +8,9 @@
 #include "platform/report/reportpreview.h"
 
 #include <QSqlDatabase>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTest>
 
 class MovementList : public MovementTest {
 protected:
@@ -136,11 +138,13 @@ TEST_F(MovementList, ApplyAndDeleteAskThenSendOrShowTheRefusal)
     press(list, "D");
     EXPECT_TRUE(takeCommands().isEmpty());
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].text, "Desea Aplicar el registro seleccionado?");
+    // the question names the movement it acts on: type, number, account and value
+    const QString named = QString::fromUtf8("\nDepósito — 4243 — 001-123456-7 — 1,000.00");
+    EXPECT_EQ(messages.shown[0].text, "Desea Aplicar el registro seleccionado?" + named);
     EXPECT_EQ(messages.shown[0].title, "Aplicar?");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(messages.shown[1].text, "Desea eliminar el registro seleccionado?");
+    EXPECT_EQ(messages.shown[1].text, "Desea eliminar el registro seleccionado?" + named);
     EXPECT_EQ(messages.shown[1].title, "Eliminar?");
 
     // the server's refusal, unchanged; the grid stays as it was
@@ -150,7 +154,7 @@ TEST_F(MovementList, ApplyAndDeleteAskThenSendOrShowTheRefusal)
     EXPECT_EQ(takeCommands(), QStringList({apply.arg(unbalanced)}));
     const QString refusal = status(apply.arg(unbalanced));
     EXPECT_TRUE(refusal.startsWith("La partida no cuadra")) << refusal.toStdString();
-    EXPECT_EQ(messages.texts(), QStringList({"Desea Aplicar el registro seleccionado?", refusal}));
+    EXPECT_EQ(messages.texts(), QStringList({"Desea Aplicar el registro seleccionado?" + named, refusal}));
     EXPECT_EQ(messages.shown[1].title, "Error");
     EXPECT_EQ(list->vsData->text(rowOf(unbalanced), 10), "Pendiente");
 
@@ -214,6 +218,52 @@ TEST_F(MovementList, AMovementThatNoLongerExistsClosesTheEditor)
     EXPECT_EQ(takeCommands().last(), "Exec cdxGetBancosMovimientos @Opcion='01', @IdUsuario='demo'");
     EXPECT_EQ(rowOf(id), 0);
     EXPECT_TRUE(list->isEnabled());
+    // the picked row is gone and no other is picked in its place: the row tools do nothing
+    EXPECT_EQ(list->vsData->currentRow(), 0);
+    messages.clear();
+    for (const char* tool : {"A", "D", "M"})
+        press(list, tool);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(takeCommands().isEmpty());
+    EXPECT_EQ(findWindow("frmMov_BancosTranData"), nullptr);
+}
+
+// The movement the clerk picked stays picked when the list is read again after its editor, even
+// when it is not the first row; Enter on it opens it again.
+TEST_F(MovementList, ThePickedMovementStaysPickedAfterItsEditorSaves)
+{
+    const qint64 a = create(DEP, GTQ_ACCOUNT, "GTQ", 4247);
+    const qint64 b = create(DEP, GTQ_ACCOUNT, "GTQ", 4248);
+    saveHeader(a, "C", 100, 1, 1);
+    saveHeader(b, "C", 200, 1, 1);
+    openList();
+    const qint64 id = rowOf(b) > 1 ? b : a;
+    ASSERT_GT(rowOf(id), 1);
+    selectRow(list, rowOf(id));
+    press(list, "M");
+    auto* editor = static_cast<frmMov_BancosTranData*>(findWindow("frmMov_BancosTranData"));
+    ASSERT_NE(editor, nullptr);
+    editor->Observaciones->setPlainText("Revisado por caja");
+    takeCommands();
+    editor->btActualizar->click();
+    settle();
+    EXPECT_FALSE(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos").isEmpty());
+    EXPECT_TRUE(messages.shown.empty()) << messages.texts().join(" | ").toStdString();
+    if (findWindow("frmMov_BancosTranData"))
+        editor->btRegresar->click();
+    settle();
+    EXPECT_EQ(sql(QString("SELECT Observaciones FROM BancosMovimientos WHERE IdTabla = %1").arg(id)).rows[0][0].toString(), "Revisado por caja");
+    EXPECT_EQ(QApplication::activeWindow(), list);
+    EXPECT_EQ(list->vsData->currentRow(), rowOf(id));
+    EXPECT_EQ(list->vsData->text(list->vsData->currentRow(), 1), QString::number(id));
+
+    QTest::keyClick(list->vsData, Qt::Key_Return);
+    settle();
+    editor = static_cast<frmMov_BancosTranData*>(findWindow("frmMov_BancosTranData"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->tag(), QString::number(id));
+    editor->btRegresar->click();
+    settle();
 }
 
 TEST_F(MovementList, MenuOptionsOpenTheMovementScreens)

@@ -33,6 +33,11 @@ void pick(CodeCombo* list, const QString& key)
 QString periodOf(const QDate& d) { return d.toString(QStringLiteral("MM-yyyy")); }
 const QDate kLastMonth = QDate(cdb::today().year(), cdb::today().month(), 1).addMonths(-1);
 
+// The line a confirmation adds under its question: the period and the account of the row.
+QString named(const QDate& month, const char* account) { return QStringLiteral("\n") + periodOf(month) + QString::fromUtf8(" — ") + account; }
+const char* const kAccountOne = "001-123456-7";
+const char* const kAccountTwo = "001-765432-1";
+
 const QString kAccessRefused = QStringLiteral("NO POSEE ACCESO A ESTA OPCION [BX00], CONSULTE CON EL ADMINISTRADOR DEL SISTEMA");
 
 } // namespace
@@ -198,7 +203,7 @@ TEST_F(ReconciliationList, CloseAndReopenNeedTheRightTheStateAndAYes)
             EXPECT_TRUE(messages.shown.empty());
         } else {
             ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].text, c.question);
+            EXPECT_EQ(messages.shown[0].text, c.question + named(kLastMonth, kAccountOne));
             EXPECT_EQ(messages.shown[0].title, "Cerrar?"); // the same title for both
             EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
             EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
@@ -206,6 +211,50 @@ TEST_F(ReconciliationList, CloseAndReopenNeedTheRightTheStateAndAYes)
         EXPECT_EQ(stored(id), c.state);
         EXPECT_EQ(stateInGrid(id), c.state);
     }
+}
+
+// The bank's list shows account one's periods first. A close on account two's open period keeps
+// that row picked after the list is read again, so a second "Cerrar" finds it closed and asks
+// nothing, even when the focus comes back to the grid; a row deleted meanwhile leaves none.
+TEST_F(ReconciliationList, ASecondCloseActsOnThePickedRowOrOnNone)
+{
+    pick(list->IdBanco, "BIN");
+    const qint64 one = idOf(1, kLastMonth), two = idOf(2, kLastMonth);
+    ASSERT_EQ(list->vsData->text(1, 1), QString::number(one)); // open, another account's
+    const auto focusComesBack = [this] {
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason); // the question box closed
+        QApplication::sendEvent(list->vsData, &in);
+    };
+    const int row = select(two);
+    ASSERT_GT(row, 1);
+    takeCommands();
+    messages.clear();
+    messages.answers = {MsgAnswer::Yes};
+    press(list, "C");
+    focusComesBack();
+    EXPECT_EQ(messages.texts(), QStringList({"Desea cerrar la conciliacion seleccionada?" + named(kLastMonth, kAccountTwo)}));
+    EXPECT_EQ(list->vsData->currentRow(), row);
+    EXPECT_EQ(list->vsData->text(list->vsData->currentRow(), 1), QString::number(two));
+    EXPECT_EQ(list->vsData->text(row, 6), "C");
+    messages.clear();
+    takeCommands();
+    press(list, "C"); // the same row, closed now: nothing asked, nothing sent
+    focusComesBack();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").isEmpty());
+    EXPECT_EQ(stored(one), "A");
+
+    // deleted from another workstation while picked here: after the refill no row is picked
+    select(one);
+    db(QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='06', @IdUsuario='demo', @IdConciliacion=%1").arg(one));
+    list->GetConBan();
+    focusComesBack();
+    EXPECT_EQ(list->vsData->currentRow(), 0);
+    takeCommands();
+    for (const char* tool : {"C", "D", "M", "I"})
+        press(list, tool);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones").isEmpty());
 }
 
 TEST_F(ReconciliationList, RefusalsOfCloseAndDeleteAreShownAndTheListReadAgain)
@@ -217,14 +266,16 @@ TEST_F(ReconciliationList, RefusalsOfCloseAndDeleteAreShownAndTheListReadAgain)
     select(id);
     messages.answers = {MsgAnswer::Yes};
     press(list, "C");
-    EXPECT_EQ(messages.texts(), QStringList({"Desea cerrar la conciliacion seleccionada?", QString::fromUtf8("Solo se puede cerrar una conciliación abierta.")}));
+    EXPECT_EQ(messages.texts(), QStringList({"Desea cerrar la conciliacion seleccionada?" + named(kLastMonth, kAccountOne),
+                                             QString::fromUtf8("Solo se puede cerrar una conciliación abierta.")}));
     EXPECT_EQ(messages.shown[1].title, "Error");
     EXPECT_EQ(stateInGrid(id), "C");
 
     messages.clear();
     messages.answers = {MsgAnswer::Yes};
     press(list, "D");
-    EXPECT_EQ(messages.texts(), QStringList({"Desea Eliminar la conciliacion seleccionada?", QString::fromUtf8("No se puede eliminar una conciliación cerrada.")}));
+    EXPECT_EQ(messages.texts(), QStringList({"Desea Eliminar la conciliacion seleccionada?" + named(kLastMonth, kAccountOne),
+                                             QString::fromUtf8("No se puede eliminar una conciliación cerrada.")}));
     EXPECT_EQ(stored(id), "C");
     EXPECT_EQ(list->vsData->dataRows(), 3);
 }
@@ -245,7 +296,7 @@ TEST_F(ReconciliationList, DeleteAsksThenRemovesTheReconciliationAndItsMarks)
         messages.answers = {c.answer};
         press(list, "D");
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "Desea Eliminar la conciliacion seleccionada?");
+        EXPECT_EQ(messages.shown[0].text, "Desea Eliminar la conciliacion seleccionada?" + named(kLastMonth, kAccountOne));
         EXPECT_EQ(messages.shown[0].title, "Eliminar?");
         EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosConciliaciones"),
                   c.answer == MsgAnswer::Yes ? QStringList({QStringLiteral("Exec cdxSetBancosConciliaciones @Opcion='06', @IdUsuario='demo', @IdConciliacion=%1").arg(id)})

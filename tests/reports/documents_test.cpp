@@ -162,6 +162,22 @@ TEST_F(DocumentQuery, NumberTakesDigitsAndEnterSearches)
     EXPECT_TRUE(sent("Exec cdxGetBancosMovimientos").value(0).startsWith("Exec cdxGetBancosMovimientos @Opcion='09'"));
 }
 
+// Enter on a row works as "Modificar" does: the remarks box for that row.
+TEST_F(DocumentQuery, EnterOnARowChangesItsRemarks)
+{
+    search("", "quetzal");
+    selectNumber("7000001");
+    takeCommands();
+    messages.inputs.push_back(QString("Revisado"));
+    w->vsData->setFocus();
+    QTest::keyClick(w->vsData, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(messages.inputRequests.size(), 1u);
+    EXPECT_EQ(messages.inputRequests[0].defaultText, "Antes");
+    EXPECT_EQ(sent("Exec cdxSetBancosMovimientos"),
+              QStringList({"Exec cdxSetBancosMovimientos @Opcion='14', @IdTabla=9101, @Observaciones='Revisado', @IdUsuario='demo'"}));
+}
+
 TEST_F(DocumentQuery, RemarksChangeThroughTheInputBox)
 {
     // without a row nothing happens

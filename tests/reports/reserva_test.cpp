@@ -23,6 +23,7 @@ protected:
         QTest::keyClick(w->vsData, Qt::Key(key));
         settle();
     }
+    QString named(int row) const;
     QStringList keys()
     {
         QStringList l;
@@ -54,6 +55,13 @@ TEST_F(ReserveRelease, ListsThePendingReservations)
     EXPECT_EQ(w->vsData->text(1, 8), fmtMoney(sum));
 }
 
+// The line the question adds: the row's type, number, account and value as the grid shows them.
+QString ReserveRelease::named(int row) const
+{
+    const DataGrid* g = w->vsData;
+    return QString::fromUtf8("\n%1 — %2 — %3 — %4").arg(g->text(row, 5), g->text(row, 6), g->text(row, 3), g->text(row, 8));
+}
+
 TEST_F(ReserveRelease, EnterAsksReleasesAndReadsTheListAgain)
 {
     openWindow();
@@ -66,7 +74,7 @@ TEST_F(ReserveRelease, EnterAsksReleasesAndReadsTheListAgain)
     enterOn(1);
     EXPECT_TRUE(takeCommands().isEmpty());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Desea liberar la reserva seleccionada");
+    EXPECT_EQ(messages.shown[0].text, "Desea liberar la reserva seleccionada" + named(1));
     EXPECT_EQ(messages.shown[0].title, "Liberar?");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
     EXPECT_EQ(keys(), before);
@@ -87,13 +95,14 @@ TEST_F(ReserveRelease, AReservationReleasedElsewhereIsRefusedAndLeavesTheList)
 {
     openWindow();
     const QString id = w->vsData->text(1, 1);
+    const QString asked = named(1);
     const QString release = "Exec cdxSetBancosMovimientos @Opcion='09',@IdUsuario='demo', @IdTabla=" + id;
     EXPECT_EQ(status(release), "");
     messages.answers = {MsgAnswer::Yes};
     enterOn(1);
     const QString refusal = status(release);
     EXPECT_FALSE(refusal.isEmpty());
-    EXPECT_EQ(messages.texts(), QStringList({"Desea liberar la reserva seleccionada", refusal}));
+    EXPECT_EQ(messages.texts(), QStringList({"Desea liberar la reserva seleccionada" + asked, refusal}));
     EXPECT_FALSE(keys().contains(id));
 }
 

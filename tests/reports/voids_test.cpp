@@ -166,7 +166,8 @@ TEST_F(Voids, VoidAsksThenSendsAndShowsTheRowVoid)
     w->cAnular->click();
     settle();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Desea anular el movimiento seleccionado?");
+    // the question names the movement: type, number and value
+    EXPECT_EQ(messages.shown[0].text, QString::fromUtf8("Desea anular el movimiento seleccionado?\nCheque — 8200001 — 10.00"));
     EXPECT_EQ(messages.shown[0].title, "Anular?");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
@@ -179,7 +180,7 @@ TEST_F(Voids, VoidAsksThenSendsAndShowsTheRowVoid)
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetBancosMovimientos @Opcion='10', @IdBancoCuenta=6, @IdTipoTransaccion=2, @Numero=8200001, "
                                            "@IdUsuario='demo'",
                                            byDates(kAccount, CHQ)}));
-    EXPECT_EQ(messages.texts(), QStringList({"Desea anular el movimiento seleccionado?"}));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("Desea anular el movimiento seleccionado?\nCheque — 8200001 — 10.00")}));
     EXPECT_EQ(w->vsData->text(rowOf("8200001"), 2), "A");
     EXPECT_EQ(w->vsData->rowColor(rowOf("8200001")), GridColors::voided);
     EXPECT_EQ(sql("SELECT Estado FROM BancosMovimientos WHERE IdTabla = 9401").rows[0][0].toString(), "A");
@@ -192,7 +193,7 @@ TEST_F(Voids, RefusalIsShownAndTheListReadAgain)
     messages.answers.push_back(MsgAnswer::Yes);
     w->cAnular->click();
     settle();
-    EXPECT_EQ(messages.texts(), QStringList({"Desea anular el movimiento seleccionado?", QString::fromUtf8("El documento está conciliado; no se puede anular.")}));
+    EXPECT_EQ(messages.texts(), QStringList({QString::fromUtf8("Desea anular el movimiento seleccionado?\nCheque — 8200004 — 40.00"), QString::fromUtf8("El documento está conciliado; no se puede anular.")}));
     EXPECT_EQ(messages.shown[1].title, "Error");
     EXPECT_EQ(takeCommands().value(1), byDates(kAccount, CHQ));
     EXPECT_EQ(w->vsData->dataRows(), 4);
