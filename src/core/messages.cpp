@@ -270,7 +270,9 @@ bool openWithDesktop(const QString& path)
 {
     if (current->openFile(path))
         return true;
-    showError(QStringLiteral("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.").arg(path));
+    // the file was written: this is information, not an error
+    messageBox(QStringLiteral("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.").arg(path),
+               QStringLiteral("Info"), MsgIcon::Information);
     return false;
 }
 

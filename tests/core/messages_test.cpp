@@ -65,6 +65,8 @@ TEST_F(Seam, InputBoxesFileDialogsAndOpeningFiles)
     EXPECT_FALSE(openWithDesktop("/tmp/otro.pdf"));
     EXPECT_EQ(messages.opened, QStringList({"/tmp/estado.xlsx", "/tmp/otro.pdf"}));
     EXPECT_TRUE(messages.last().contains("/tmp/otro.pdf")); // said, not silent
+    EXPECT_EQ(messages.shown.back().title, "Info");           // as information: the file was written
+    EXPECT_EQ(messages.shown.back().icon, MsgIcon::Information);
 }
 
 TEST_F(Seam, BusyStateNestsAndProgressCountsAndStops)

@@ -262,9 +262,12 @@ TEST_F(DocumentQuery, GenerateCopiesTheResultIntoANewWorkbook)
 {
     REQUIRE_OPENPYXL();
     search("", "quetzal");
+    messages.files = {dir.filePath("documentos")};
     w->cGenerar->click();
     settle();
-    ASSERT_EQ(messages.opened.size(), 1);
+    ASSERT_EQ(messages.fileRequests.size(), 1u); // asked where to save
+    EXPECT_TRUE(messages.fileRequests[0].suggested.startsWith(w->windowTitle() + u' '));
+    ASSERT_EQ(messages.opened, QStringList({dir.filePath("documentos.xlsx")}));
     const QString path = messages.opened[0];
     const QJsonObject book = readWorkbook(path);
     const QJsonObject cells = book["cells"].toObject();
@@ -279,6 +282,7 @@ TEST_F(DocumentQuery, GenerateCopiesTheResultIntoANewWorkbook)
 
     // an empty result: the header row only
     search("", "nadie se llama asi");
+    messages.files = {dir.filePath("vacio.xlsx")};
     w->cGenerar->click();
     settle();
     ASSERT_EQ(messages.opened.size(), 2);
@@ -294,6 +298,7 @@ TEST_F(DocumentQuery, GenerateWritesALongDocumentNumberAsItsExactText)
     sql("UPDATE BancosMovimientos SET Numero = 123456789012345678 WHERE IdTabla = 9101");
     search("", "quetzal");
     ASSERT_EQ(column(6), QStringList({"123456789012345678", "7000002"}));
+    messages.files = {dir.filePath("documentos.xlsx")};
     w->cGenerar->click();
     settle();
     ASSERT_EQ(messages.opened.size(), 1);
