@@ -1,5 +1,6 @@
 #include "platform/report/reportpreview.h"
 
+#include "companydb/clock.h"
 #include "core/messages.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportxlsx.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -311,8 +313,13 @@ bool ReportPreview::savePdf()
 {
     if (doc_.pageCount() == 0)
         return false;
+    // the name proposed is the report's caption and today's date: "Estado de Cuenta 2026-12-13.pdf"
+    QString name = windowTitle().trimmed(); // the caption, else the report's name
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Reporte");
     QString path = saveFileName(QStringLiteral("Guardar como PDF"), QStringLiteral("Documento PDF (*.pdf)"),
-                                doc_.report ? doc_.report->name : QString());
+                                name + u' ' + cdb::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -3,6 +3,7 @@
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
+#include "companydb/clock.h"
 #include "core/appcontext.h"
 
 #include <QAction>
@@ -144,6 +145,13 @@ TEST_F(Preview, SavesAPdf)
     ASSERT_EQ(messages.fileRequests.size(), 1u);
     EXPECT_TRUE(messages.fileRequests[0].save);
     EXPECT_EQ(messages.fileRequests[0].filter, "Documento PDF (*.pdf)");
+    // the name proposed is the report's caption and the date; the PDF's title is the caption
+    EXPECT_EQ(messages.fileRequests[0].suggested, "Tasas de cambio " + cdb::today().toString("yyyy-MM-dd") + ".pdf");
+    if (haveProgram("pdfinfo")) {
+        QByteArray info;
+        ASSERT_EQ(runProgram("pdfinfo", {dir.filePath("tasas.pdf")}, &info), 0);
+        EXPECT_TRUE(QString::fromUtf8(info).split(u'\n').contains("Title:           Tasas de cambio")) << info.toStdString();
+    }
     const QStringList pages = pdfText(dir.filePath("tasas.pdf")).split(u'\f', Qt::SkipEmptyParts);
     EXPECT_EQ(pages.size(), w->document().pageCount());
     EXPECT_TRUE(pages[0].contains("Distribuidora La Ceiba, S.A."));
