@@ -207,7 +207,15 @@ ReportPreview* ReportPreview::preview(const Report& report, int zoomPercent)
     QSize size(paper.width() + w->scroll_->verticalScrollBar()->sizeHint().width() + 8, paper.height() + w->toolbar_->sizeHint().height());
     if (QScreen* s = QApplication::primaryScreen())
         size = size.boundedTo(s->availableGeometry().size() * 0.92);
-    w->resize(size.expandedTo(QSize(640, 480)));
+    size = size.expandedTo(QSize(640, 480));
+    const int frame = w->scroll_->verticalScrollBar()->sizeHint().width() + 8;
+    if (paper.width() + frame > size.width() && w->doc_.pageSize.width() > 0) {
+        // the page at that zoom is wider than the window can be: the first view shows the whole
+        // width of the page, every column, rather than cut the last one
+        const int room = size.width() - frame - 2 * PageView::margin;
+        w->setZoom(int(room * 100.0 * twipsPerInch / (w->doc_.pageSize.width() * w->logicalDpiX())));
+    }
+    w->resize(size);
     w->show();
     w->raise();
     w->activateWindow();

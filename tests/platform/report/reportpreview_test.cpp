@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -85,12 +87,12 @@ protected:
 
 TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
 {
-    open(135);
+    open(75);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->objectName(), "arTasas");
     EXPECT_EQ(w->windowTitle(), "Tasas de cambio");
-    EXPECT_EQ(w->zoom(), 135);
-    EXPECT_EQ(child<QComboBox>(w, "cbZoom")->currentText(), "135 %");
+    EXPECT_EQ(w->zoom(), 75);
+    EXPECT_EQ(child<QComboBox>(w, "cbZoom")->currentText(), "75 %");
     const int pages = w->document().pageCount();
     ASSERT_GT(pages, 2);
     EXPECT_EQ(w->page(), 1);
@@ -115,7 +117,7 @@ TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(w->page(), pages);
     QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(w->zoom(), 125);
+    EXPECT_EQ(w->zoom(), 50);
     auto* zoom = child<QComboBox>(w, "cbZoom");
     zoom->setCurrentIndex(zoom->findData(200));
     emit zoom->activated(zoom->currentIndex());
@@ -125,6 +127,19 @@ TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
     EXPECT_TRUE(messages.busyChanges.front());
     EXPECT_FALSE(messages.busyChanges.back());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// A zoom at which the page is wider than the window can be (the screen here is 800 pixels wide)
+// gives way to the page's width: the first view shows every column.
+TEST_F(Preview, AZoomWiderThanTheWindowOpensAtPageWidth)
+{
+    open(135);
+    EXPECT_LT(w->zoom(), 135);
+    EXPECT_GT(w->zoom(), 25);
+    auto* scroll = child<QScrollArea>(w, "scrPagina");
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w->page(), 1);
 }
 
 TEST_F(Preview, AFailedCommandShowsTheErrorAndNoWindow)
