@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -79,6 +80,7 @@ public:
     QSet<int> tickable;
     QSet<int> editable;
     QFont boldFont;
+    QHash<int, int> fitted; // the widths fitColumns gave, by column: the last one stretches beyond its own
     DataGrid* grid = nullptr;
 
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
@@ -391,15 +393,21 @@ void DataGrid::fitColumns()
                 w = std::max(w, measure(n - 1, c));
         }
         setColumnWidth(c, std::min(w, 600));
+        model_->fitted.insert(c, std::min(w, 600));
     }
 }
 
 int DataGrid::fittedWidth() const
 {
     int w = 2 * frameWidth();
+    // the last column is stretched over whatever room the grid has: its fitted width counts, or
+    // every measure would add the scroll bar to the width before and the window would creep wider
+    int last = columns() - 1;
+    while (last > 0 && isColumnHidden(last))
+        --last;
     for (int c = 0; c < columns(); ++c)
         if (!isColumnHidden(c))
-            w += columnWidth(c);
+            w += c == last && horizontalHeader()->stretchLastSection() ? model_->fitted.value(c, columnWidth(c)) : columnWidth(c);
     return w + verticalScrollBar()->sizeHint().width();
 }
 

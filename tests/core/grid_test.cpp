@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/grid.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -121,5 +122,26 @@ TEST(Grid, WidthsFitTheContentsFromABoundedSample)
     g.fitColumns();
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_GE(g.columnWidth(2), g.fontMetrics().horizontalAdvance(QString(30, u'W')));
-    EXPECT_GE(g.fittedWidth(), g.columnWidth(1) + g.columnWidth(2));
+    EXPECT_GE(g.fittedWidth(), g.columnWidth(1) + g.fontMetrics().horizontalAdvance(QString(30, u'W')));
+}
+
+// Measuring the fitted width of a grid whose last column stretches over its room, then widening
+// the grid to it, gives the same width the next time: a window that widens its grid to the
+// columns after each search does not creep wider.
+TEST(Grid, TheFittedWidthDoesNotGrowWithTheGrid)
+{
+    DataGrid g;
+    g.setHeaders({"", "Banco", "Observaciones"});
+    g.addRows({{"Banco Industrial del Norte", "Pago de planilla"}});
+    g.resize(300, 200);
+    g.show();
+    g.fitColumns();
+    const int first = g.fittedWidth();
+    for (int i = 0; i < 3; ++i) {
+        g.setMinimumWidth(g.fittedWidth());
+        g.resize(g.fittedWidth(), 200);
+        QApplication::processEvents();
+        g.fitColumns();
+        EXPECT_EQ(g.fittedWidth(), first) << i;
+    }
 }

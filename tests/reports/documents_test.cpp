@@ -311,3 +311,14 @@ TEST_F(DocumentQuery, GenerateWritesALongDocumentNumberAsItsExactText)
     EXPECT_EQ(cells["E3"].toObject()["value"].toInt(), 7000002);
     EXPECT_DOUBLE_EQ(cells["H2"].toObject()["value"].toDouble(), 100.0);
 }
+
+// "Buscar" again and again with the same result leaves the window as wide as the first time.
+TEST_F(DocumentQuery, SearchingAgainDoesNotWidenTheWindow)
+{
+    search("", "quetzal");
+    const int width = w->width();
+    for (int i = 0; i < 3; ++i) {
+        search("", "quetzal");
+        EXPECT_EQ(w->width(), width) << i;
+    }
+}
