@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace {
@@ -200,6 +201,28 @@ public:
     }
 };
 
+namespace {
+// A coloured row (a void one, a reconciled one) keeps its colour when it is the selected row: the
+// selection is drawn as a darker shade of the colour, with dark text, so the state still shows.
+class RowColourDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (!(o->state & QStyle::State_Selected))
+            return;
+        const QColor colour = i.siblingAtColumn(std::max(1, i.column())).data(Qt::BackgroundRole).value<QColor>();
+        if (!colour.isValid())
+            return;
+        o->palette.setColor(QPalette::Highlight, colour.darker(125));
+        o->palette.setColor(QPalette::HighlightedText, Qt::black);
+    }
+};
+} // namespace
+
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
 {
     model_->setParent(this);
@@ -207,6 +230,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
     model_->boldFont = font();
     model_->boldFont.setBold(true);
     setModel(model_);
+    setItemDelegate(new RowColourDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

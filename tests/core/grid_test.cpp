@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,4 +145,30 @@ TEST(Grid, TheFittedWidthDoesNotGrowWithTheGrid)
         g.fitColumns();
         EXPECT_EQ(g.fittedWidth(), first) << i;
     }
+}
+
+// A coloured row (a void one, light red) keeps its colour when it is the selected row: the
+// selection shows as a darker shade of it.
+TEST(Grid, AVoidRowStaysRedWhenSelected)
+{
+    DataGrid g;
+    g.setHeaders({"", "Numero", "Estado"});
+    g.addRows({{"1001", "Anulado"}, {"1002", "Aplicado"}});
+    g.setRowColor(1, GridColors::voided);
+    g.resize(300, 150);
+    g.show();
+    g.setFocus();
+    g.setCurrentRow(1);
+    QApplication::processEvents();
+    const QImage shot = g.viewport()->grab().toImage();
+    const QRect cellBox = g.visualRect(cell(g, 1, 2));
+    const QColor selectedVoid = shot.pixelColor(cellBox.right() - 3, cellBox.center().y());
+    EXPECT_GT(selectedVoid.red(), selectedVoid.green() + 50) << selectedVoid.name().toStdString();
+    EXPECT_GT(selectedVoid.red(), selectedVoid.blue() + 50) << selectedVoid.name().toStdString();
+    // a plain selected row still shows the usual selection
+    g.setCurrentRow(2);
+    QApplication::processEvents();
+    const QImage plain = g.viewport()->grab().toImage();
+    const QRect other = g.visualRect(cell(g, 2, 2));
+    EXPECT_EQ(plain.pixelColor(other.right() - 3, other.center().y()), g.palette().color(QPalette::Highlight));
 }
