@@ -3,9 +3,11 @@
 
 #include <QAbstractTableModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace {
@@ -79,6 +81,7 @@ public:
     QSet<int> tickable;
     QSet<int> editable;
     QFont boldFont;
+    QHash<int, int> fitted; // the widths fitColumns gave, by column: the last one stretches beyond its own
     DataGrid* grid = nullptr;
 
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
@@ -198,6 +201,28 @@ public:
     }
 };
 
+namespace {
+// A coloured row (a void one, a reconciled one) keeps its colour when it is the selected row: the
+// selection is drawn as a darker shade of the colour, with dark text, so the state still shows.
+class RowColourDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (!(o->state & QStyle::State_Selected))
+            return;
+        const QColor colour = i.siblingAtColumn(std::max(1, i.column())).data(Qt::BackgroundRole).value<QColor>();
+        if (!colour.isValid())
+            return;
+        o->palette.setColor(QPalette::Highlight, colour.darker(125));
+        o->palette.setColor(QPalette::HighlightedText, Qt::black);
+    }
+};
+} // namespace
+
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
 {
     model_->setParent(this);
@@ -205,6 +230,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel)
     model_->boldFont = font();
     model_->boldFont.setBold(true);
     setModel(model_);
+    setItemDelegate(new RowColourDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -429,15 +455,21 @@ void DataGrid::fitColumns()
                 w = std::max(w, measure(n - 1, c));
         }
         setColumnWidth(c, std::min(w, 600));
+        model_->fitted.insert(c, std::min(w, 600));
     }
 }
 
 int DataGrid::fittedWidth() const
 {
     int w = 2 * frameWidth();
+    // the last column is stretched over whatever room the grid has: its fitted width counts, or
+    // every measure would add the scroll bar to the width before and the window would creep wider
+    int last = columns() - 1;
+    while (last > 0 && isColumnHidden(last))
+        --last;
     for (int c = 0; c < columns(); ++c)
         if (!isColumnHidden(c))
-            w += columnWidth(c);
+            w += c == last && horizontalHeader()->stretchLastSection() ? model_->fitted.value(c, columnWidth(c)) : columnWidth(c);
     return w + verticalScrollBar()->sizeHint().width();
 }
 

@@ -151,8 +151,18 @@ public:
     {
         if (p.finished) {
             delete dialog_.data();
+            wasShown_ = false;
             return true;
         }
+        if (p.hidden) {
+            // Closed rather than hidden: its own timer would bring it back over the message after
+            // half a second, and an application-modal box on top takes every click and key.
+            wasShown_ = dialog_ && dialog_->isVisible();
+            delete dialog_.data();
+            return true;
+        }
+        const bool comesBack = !dialog_ && wasShown_;
+        wasShown_ = false;
         if (!dialog_) {
             dialog_ = new QProgressDialog(dialogParent());
             dialog_->setWindowTitle(p.title.isEmpty() ? programTitle() : p.title);
@@ -167,19 +177,50 @@ public:
         }
         dialog_->setMaximum(std::max(p.total, 1));
         dialog_->setLabelText(p.text);
+        if (comesBack)
+            dialog_->show(); // it was on screen before the message: back at once
         dialog_->setValue(std::min(p.done, std::max(p.total, 1))); // lets the dialog paint and take a click on "Cancelar"
         return !(p.cancellable && dialog_->wasCanceled());
     }
 
 private:
     QPointer<QProgressDialog> dialog_;
+    bool wasShown_ = false; // the box was on screen when it stepped aside
 };
 
 DialogSeam dialogs;
 MessageSeam* current = &dialogs;
 int busyDepth = 0;
+Progress* innermost = nullptr; // the progress of the loop running now
 
 } // namespace
+
+// While a message, a question or a file dialog is open, the loop's progress box steps aside; it
+// comes back when the user has answered.
+class ProgressAside {
+public:
+    ProgressAside() : progress_(innermost)
+    {
+        if (!progress_ || progress_->report_.hidden) {
+            progress_ = nullptr; // none, or already aside (a message asked from inside a message)
+            return;
+        }
+        progress_->report_.hidden = true;
+        progress_->report();
+    }
+    ~ProgressAside()
+    {
+        if (!progress_)
+            return;
+        progress_->report_.hidden = false;
+        progress_->report();
+    }
+    ProgressAside(const ProgressAside&) = delete;
+    ProgressAside& operator=(const ProgressAside&) = delete;
+
+private:
+    Progress* progress_;
+};
 
 MessageSeam* setMessageSeam(MessageSeam* seam)
 {
@@ -193,6 +234,7 @@ QString programTitle() { return QStringLiteral("Caldora Bancos ®"); }
 MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
     UnitOfWork::endBeforeMessage();
+    const ProgressAside aside;
     return current->message(MessageShown{text, title, icon, buttons});
 }
 
@@ -206,18 +248,21 @@ bool askYesNo(const QString& text, const QString& title)
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     UnitOfWork::endBeforeMessage();
+    const ProgressAside aside;
     return current->input(InputRequest{prompt, title, defaultText});
 }
 
 QString openFileName(const QString& title, const QString& filter, const QString& suggested)
 {
     UnitOfWork::endBeforeMessage();
+    const ProgressAside aside;
     return current->fileName(FileDialogRequest{false, title, filter, suggested});
 }
 
 QString saveFileName(const QString& title, const QString& filter, const QString& suggested)
 {
     UnitOfWork::endBeforeMessage();
+    const ProgressAside aside;
     return current->fileName(FileDialogRequest{true, title, filter, suggested});
 }
 
@@ -225,7 +270,9 @@ bool openWithDesktop(const QString& path)
 {
     if (current->openFile(path))
         return true;
-    showError(QStringLiteral("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.").arg(path));
+    // the file was written: this is information, not an error
+    messageBox(QStringLiteral("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.").arg(path),
+               QStringLiteral("Info"), MsgIcon::Information);
     return false;
 }
 
@@ -247,13 +294,25 @@ Progress::Progress(const QString& title, int total, bool cancellable, const QStr
     report_.total = total;
     report_.cancellable = cancellable;
     report_.text = text(0, total, unit_);
+    outer_ = innermost;
+    innermost = this;
     cancelled_ = !current->progress(report_) && cancellable;
 }
 
 Progress::~Progress()
 {
+    if (innermost == this)
+        innermost = outer_;
     report_.finished = true;
+    report_.hidden = false;
     current->progress(report_);
+}
+
+void Progress::report()
+{
+    // the box stepping aside or coming back is no click on "Cancelar"
+    if (!current->progress(report_) && report_.cancellable && !report_.hidden)
+        cancelled_ = true;
 }
 
 bool Progress::step() { return setDone(report_.done + 1); }
@@ -264,6 +323,8 @@ bool Progress::setDone(int done)
         return false;
     report_.done = done;
     report_.text = text(done, report_.total, unit_);
+    if (report_.hidden)
+        return true; // a step taken while a message is open: the box comes back with it when answered
     cancelled_ = !current->progress(report_) && report_.cancellable;
     return !cancelled_;
 }

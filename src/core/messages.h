@@ -41,6 +41,9 @@ struct ProgressReport {
     int total = 0;
     bool cancellable = false;
     bool finished = false;
+    // The box steps aside (true) while a message, question or file dialog of the loop is open, and
+    // comes back (false) once it is answered: nothing waits under it.
+    bool hidden = false;
 };
 
 // The program's own file dialog, as the seam shows it: not yet shown, owned by the caller.
@@ -115,7 +118,11 @@ public:
     static QString text(int done, int total, const QString& unit = QString());
 
 private:
+    friend class ProgressAside;
+    void report();
+
     ProgressReport report_;
     QString unit_;
     bool cancelled_ = false;
+    Progress* outer_ = nullptr; // the loop this one runs inside, if any
 };

@@ -25,14 +25,19 @@ QString optionOf(int kind)
     }
 }
 
-// Down arrow released in the filter moves to the grid's first row.
+// Down arrow released in the filter moves to the grid's first row; Esc in the filter leaves the
+// lookup without a choice (Esc in the grid comes back to the filter first).
 class FilterKeys final : public QObject {
 public:
     FilterKeys(QLineEdit* filter, DataGrid* grid) : QObject(filter), grid_(grid) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            static_cast<QWidget*>(watched)->window()->close();
+            return true;
+        }
         if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down && grid_->dataRows() >= 1) {
             grid_->setFocus();
             grid_->setCurrentRow(1);

@@ -95,7 +95,9 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     Observaciones->setObjectName(QStringLiteral("Observaciones"));
     Observaciones->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Observaciones->setTabChangesFocus(true);
-    Observaciones->setFixedHeight(Observaciones->fontMetrics().lineSpacing() * 3 + 12);
+    // its 500 characters read whole, without scrolling: 80 to a line, seven lines
+    Observaciones->setMinimumWidth(Observaciones->fontMetrics().averageCharWidth() * 80 + 40);
+    Observaciones->setFixedHeight(Observaciones->fontMetrics().lineSpacing() * 7 + 12);
     vsData = new DataGrid(this);
     vsData->setObjectName(QStringLiteral("vsData"));
     vsData->setMinimumSize(760, 190);

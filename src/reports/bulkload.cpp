@@ -69,6 +69,56 @@ QString listed(const QString& heading, const QStringList& lines)
 // How a row's unit of work ended.
 enum class Outcome { Posted, AlreadyLoaded, Refused, Failed };
 
+// The call of a row's unit of work that refused it.
+enum class Call { Movement, Amounts, Ledger, Apply, Receipt };
+
+// The column of the cell a refusal is about: the call that refused the row, then what it says.
+int refusedColumn(Call call, const QString& m)
+{
+    auto says = [&](const char* what) { return m.contains(QString::fromUtf8(what), Qt::CaseInsensitive); };
+    if (says("no tiene asignada la transacción") || says("tipo del movimiento"))
+        return B;
+    switch (call) {
+    case Call::Movement:
+        if (says("documento"))
+            return E;
+        if (says("moneda"))
+            return D;
+        if (says("La transacción"))
+            return B;
+        return C;
+    case Call::Amounts:
+        if (says("cuenta bancaria"))
+            return C;
+        if (says("tasa de cambio") || says("valor en banco"))
+            return K;
+        if (says("tasa contable"))
+            return L;
+        if (says("observaciones"))
+            return M;
+        return G;
+    case Call::Ledger:
+        if (says("sección"))
+            return P;
+        if (says("centro de costo"))
+            return O;
+        if (says("sucursal"))
+            return N;
+        return Q;
+    case Call::Apply:
+        if (says("tasa contable"))
+            return L;
+        if (says("no tiene valor"))
+            return G;
+        return K; // an entry that does not balance: the Haber is the value by the rate
+    case Call::Receipt:
+        if (says("del cliente"))
+            return T;
+        return S;
+    }
+    return B;
+}
+
 } // namespace
 
 void setBulkLoadLastRowForTesting(int row) { lastRow = row > 0 ? row : kLastRow; }
@@ -163,13 +213,7 @@ void loadMovementsFile(const QString& path)
                                      int(rows.size()), false, QStringLiteral("fila"));
     QMap<int, QVariant> keys;
     QStringList alreadyLoaded;
-
-    // A message in the middle of the load is read with the normal pointer.
-    auto tell = [&](const QString& message) {
-        busy.reset();
-        showError(message);
-        busy.emplace();
-    };
+    QStringList refused; // "Fila 5 (celda C5): ...", told once the load has ended
     // The keys written so far go into the file; false when they could not (said).
     auto saveKeys = [&]() {
         if (keys.isEmpty())
@@ -191,12 +235,18 @@ void loadMovementsFile(const QString& path)
                               alreadyLoaded),
                        QStringLiteral("Info"), MsgIcon::Information);
     };
+    // Rows the database refused: one list, after the load, never one box each.
+    auto tellRefused = [&]() {
+        if (!refused.isEmpty())
+            showError(listed(QStringLiteral("Estas filas no se cargaron; no dejaron ningún movimiento:"), refused));
+    };
     // The load stops: the keys are kept in the file before the failure is shown.
     auto stop = [&](const QString& message) {
         progress.reset();
         saveKeys();
         busy.reset();
         tellAlreadyLoaded();
+        tellRefused();
         if (!message.isEmpty())
             showError(message);
     };
@@ -205,13 +255,14 @@ void loadMovementsFile(const QString& path)
         const bool saved = saveKeys();
         busy.reset();
         tellAlreadyLoaded();
+        tellRefused();
         if (saved)
             messageBox(message, title, MsgIcon::Information);
     };
 
     // One row: its six calls in one unit of work, kept whole or not at all. Nothing is shown while the
     // unit is open; *message says what to show once it has ended.
-    auto post = [&](const Row& row, qint64* id, QString* message) -> Outcome {
+    auto post = [&](const Row& row, qint64* id, QString* message, Call* call) -> Outcome {
         UnitOfWork unit;
         if (!unit)
             return Outcome::Failed;
@@ -234,6 +285,7 @@ void loadMovementsFile(const QString& path)
                 return Outcome::AlreadyLoaded;
             }
             *message = a.error;
+            *call = Call::Movement;
             return Outcome::Refused;
         }
         // 2. its key, for column A
@@ -265,7 +317,7 @@ void loadMovementsFile(const QString& path)
         if (a.failed)
             return Outcome::Failed;
         if (!a.error.isEmpty())
-            return *message = a.error, Outcome::Refused;
+            return *message = a.error, *call = Call::Amounts, Outcome::Refused;
         // 4. the accounting line on the other side
         a = status(QStringLiteral("Exec cdxSetBancosMovimientos @IdTabla=") + key + QStringLiteral(",@Opcion='03',@IdCuenta=") + sqlText(row.ledgerAccount)
                    + QStringLiteral(",@IdSucursal=") + sqlText(row.branch) + QStringLiteral(",@IdCentroCosto=") + sqlText(row.costCentre)
@@ -273,13 +325,13 @@ void loadMovementsFile(const QString& path)
         if (a.failed)
             return Outcome::Failed;
         if (!a.error.isEmpty())
-            return *message = a.error, Outcome::Refused;
+            return *message = a.error, *call = Call::Ledger, Outcome::Refused;
         // 5. applied
         a = status(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla=") + key + QStringLiteral(",@IdUsuario=") + user);
         if (a.failed)
             return Outcome::Failed;
         if (!a.error.isEmpty())
-            return *message = a.error, Outcome::Refused;
+            return *message = a.error, *call = Call::Apply, Outcome::Refused;
         // 6. the customer's receipt, settled
         a = status(QStringLiteral("Exec cdxSetCobrosRecibos @Opcion='08',@CxC_Transaccion=") + sqlText(row.receivables) + QStringLiteral(",@IdCliente=")
                    + sqlText(row.customer) + QStringLiteral(",@Numero=") + whole(row.receipt) + QStringLiteral(",@IdUsuario=") + user
@@ -287,7 +339,7 @@ void loadMovementsFile(const QString& path)
         if (a.failed)
             return Outcome::Failed;
         if (!a.error.isEmpty())
-            return *message = a.error, Outcome::Refused;
+            return *message = a.error, *call = Call::Receipt, Outcome::Refused;
         // the whole row in one durable commit
         return unit.commit() ? Outcome::Posted : Outcome::Failed;
     };
@@ -295,7 +347,8 @@ void loadMovementsFile(const QString& path)
     for (const Row& row : rows) {
         qint64 id = 0;
         QString message;
-        switch (post(row, &id, &message)) {
+        Call call = Call::Movement;
+        switch (post(row, &id, &message, &call)) {
         case Outcome::Posted:
             keys.insert(row.r, double(id));
             break;
@@ -303,8 +356,8 @@ void loadMovementsFile(const QString& path)
             keys.insert(row.r, double(id));
             alreadyLoaded << QStringLiteral("Fila %1: movimiento %2").arg(row.r).arg(id);
             break;
-        case Outcome::Refused:
-            tell(message); // the row left nothing behind
+        case Outcome::Refused: // the row left nothing behind
+            refused << QStringLiteral("Fila %1 (celda %2): %3").arg(row.r).arg(cellName(row.r, refusedColumn(call, message)), message);
             break;
         case Outcome::Failed:
             return stop(message);

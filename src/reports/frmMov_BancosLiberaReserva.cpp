@@ -34,6 +34,8 @@ frmMov_BancosLiberaReserva::frmMov_BancosLiberaReserva(QWidget* parent) : Window
     connect(vsData, &DataGrid::keyPressed, this, [this](int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             release();
+        else if (key == Qt::Key_Escape)
+            close(); // the list is left as it is left with its close box
     });
     fill();
 }

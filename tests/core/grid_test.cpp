@@ -4,7 +4,9 @@
 #include "core/formats.h"
 #include "core/grid.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,5 +123,52 @@ TEST(Grid, WidthsFitTheContentsFromABoundedSample)
     g.fitColumns();
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_GE(g.columnWidth(2), g.fontMetrics().horizontalAdvance(QString(30, u'W')));
-    EXPECT_GE(g.fittedWidth(), g.columnWidth(1) + g.columnWidth(2));
+    EXPECT_GE(g.fittedWidth(), g.columnWidth(1) + g.fontMetrics().horizontalAdvance(QString(30, u'W')));
+}
+
+// Measuring the fitted width of a grid whose last column stretches over its room, then widening
+// the grid to it, gives the same width the next time: a window that widens its grid to the
+// columns after each search does not creep wider.
+TEST(Grid, TheFittedWidthDoesNotGrowWithTheGrid)
+{
+    DataGrid g;
+    g.setHeaders({"", "Banco", "Observaciones"});
+    g.addRows({{"Banco Industrial del Norte", "Pago de planilla"}});
+    g.resize(300, 200);
+    g.show();
+    g.fitColumns();
+    const int first = g.fittedWidth();
+    for (int i = 0; i < 3; ++i) {
+        g.setMinimumWidth(g.fittedWidth());
+        g.resize(g.fittedWidth(), 200);
+        QApplication::processEvents();
+        g.fitColumns();
+        EXPECT_EQ(g.fittedWidth(), first) << i;
+    }
+}
+
+// A coloured row (a void one, light red) keeps its colour when it is the selected row: the
+// selection shows as a darker shade of it.
+TEST(Grid, AVoidRowStaysRedWhenSelected)
+{
+    DataGrid g;
+    g.setHeaders({"", "Numero", "Estado"});
+    g.addRows({{"1001", "Anulado"}, {"1002", "Aplicado"}});
+    g.setRowColor(1, GridColors::voided);
+    g.resize(300, 150);
+    g.show();
+    g.setFocus();
+    g.setCurrentRow(1);
+    QApplication::processEvents();
+    const QImage shot = g.viewport()->grab().toImage();
+    const QRect cellBox = g.visualRect(cell(g, 1, 2));
+    const QColor selectedVoid = shot.pixelColor(cellBox.right() - 3, cellBox.center().y());
+    EXPECT_GT(selectedVoid.red(), selectedVoid.green() + 50) << selectedVoid.name().toStdString();
+    EXPECT_GT(selectedVoid.red(), selectedVoid.blue() + 50) << selectedVoid.name().toStdString();
+    // a plain selected row still shows the usual selection
+    g.setCurrentRow(2);
+    QApplication::processEvents();
+    const QImage plain = g.viewport()->grab().toImage();
+    const QRect other = g.visualRect(cell(g, 2, 2));
+    EXPECT_EQ(plain.pixelColor(other.right() - 3, other.center().y()), g.palette().color(QPalette::Highlight));
 }

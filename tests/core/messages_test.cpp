@@ -12,11 +12,15 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 #include <gtest/gtest-spi.h>
@@ -61,6 +65,8 @@ TEST_F(Seam, InputBoxesFileDialogsAndOpeningFiles)
     EXPECT_FALSE(openWithDesktop("/tmp/otro.pdf"));
     EXPECT_EQ(messages.opened, QStringList({"/tmp/estado.xlsx", "/tmp/otro.pdf"}));
     EXPECT_TRUE(messages.last().contains("/tmp/otro.pdf")); // said, not silent
+    EXPECT_EQ(messages.shown.back().title, "Info");           // as information: the file was written
+    EXPECT_EQ(messages.shown.back().icon, MsgIcon::Information);
 }
 
 TEST_F(Seam, BusyStateNestsAndProgressCountsAndStops)
@@ -102,6 +108,89 @@ TEST_F(Seam, BusyStateNestsAndProgressCountsAndStops)
     }
     EXPECT_EQ(messages.progressReports[0].text, "fila 0 de 1,250");
     EXPECT_EQ(messages.progressReports[1].text, "fila 1,000 de 1,250");
+}
+
+// A message, question, input box or file dialog asked in the middle of a loop never sits under the
+// loop's progress box: the box steps aside while it is open and comes back, where it stood, once
+// it is answered; a message after the loop has nothing to step around.
+TEST_F(Seam, TheProgressBoxStepsAsideWhileAMessageIsOpen)
+{
+    messages.answers = {MsgAnswer::Yes};
+    messages.inputs = {QString("7")};
+    messages.files = {"/tmp/carga.xlsx"};
+    {
+        Progress rows("Carga", 3, true, "fila");
+        rows.step();
+        showError("Fila 3 (celda C3): La cuenta bancaria no existe o no está activa.");
+        EXPECT_TRUE(askYesNo("¿Seguir?", "Carga"));
+        EXPECT_EQ(inputBox("Número:", "Carga"), QString("7"));
+        EXPECT_EQ(openFileName("Abrir", "Libros de Excel (*.xlsx)"), "/tmp/carga.xlsx");
+        EXPECT_TRUE(messages.progressOnScreen()); // back after each answer
+        {
+            Progress inner("Detalle", 2, false);
+            showError("Dentro");
+            EXPECT_TRUE(messages.progressOnScreen());
+            EXPECT_EQ(messages.progressReports.back().title, "Detalle");
+        }
+        showError("Fuera");
+        EXPECT_EQ(messages.progressReports.back().title, "Carga");
+        EXPECT_TRUE(rows.step());
+        EXPECT_FALSE(rows.cancelled());
+    }
+    showError("Carga finalizada");
+    EXPECT_EQ(messages.underProgress, std::vector<bool>(5, false));
+    // around the first message: aside, then back with the same count
+    const auto& r = messages.progressReports;
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_FALSE(r[1].hidden);
+    EXPECT_TRUE(r[2].hidden);
+    EXPECT_FALSE(r[3].hidden);
+    EXPECT_EQ(r[3].text, "fila 1 de 3");
+    EXPECT_TRUE(r.back().finished);
+    // it stepped aside for the message, the question, the input box, the file dialog, and the
+    // messages in and after the inner loop
+    const auto aside = std::count_if(r.begin(), r.end(), [](const ProgressReport& p) { return p.hidden; });
+    EXPECT_EQ(aside, 6);
+}
+
+// With the program's own dialogs: the progress box on screen goes away while the message is open,
+// Enter answers the message, and the box is back afterwards.
+TEST(RealDialogs, AMessageInALoopIsAnsweredWithEnterAndTheProgressComesBack)
+{
+    setMessageSeam(nullptr);
+    auto progressBox = []() -> QProgressDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    Progress rows("Carga de movimientos desde Excel", 10, false, "fila");
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 1; waited.elapsed() < 700; ++i) { // the box shows itself after half a second
+        QTest::qWait(50);
+        rows.setDone(std::min(i, 5));
+    }
+    ASSERT_NE(progressBox(), nullptr);
+    bool progressUnder = true;
+    QString answered;
+    QTimer::singleShot(300, [&] {
+        progressUnder = progressBox() != nullptr;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTimer::singleShot(3000, [] { // never left hanging should Enter not reach it
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    EXPECT_EQ(messageBox("Fila 5 (celda C5): La cuenta bancaria no existe o no está activa.", "Error", MsgIcon::Information), MsgAnswer::Ok);
+    EXPECT_EQ(answered, "Fila 5 (celda C5): La cuenta bancaria no existe o no está activa.");
+    EXPECT_FALSE(progressUnder);
+    QTest::qWait(50);
+    ASSERT_NE(progressBox(), nullptr);
+    EXPECT_EQ(progressBox()->labelText(), "fila 5 de 10");
 }
 
 TEST(Application, StandardButtonsInSpanishAndCaptionsLeftAlone)

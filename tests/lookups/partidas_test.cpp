@@ -214,6 +214,33 @@ TEST_F(JournalLine, AccountCheckOnLeavingAndThroughTheLookup)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// The account lookup is left with Esc: from the grid Esc goes back to the filter, from the filter
+// it closes the lookup without a choice and gives the field back.
+TEST_F(JournalLine, TheAccountLookupIsLeftWithEsc)
+{
+    auto* z = openLine();
+    z->IdCuenta->setText("1-1-01-001");
+    z->IdCuenta->setFocus();
+    QTest::keyClick(z->IdCuenta, Qt::Key_F1);
+    settle();
+    auto* lookup = static_cast<zCuentasConta*>(findWindow("zCuentasConta"));
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_GE(lookup->vsData->dataRows(), 1);
+    lookup->vsData->setFocus();
+    lookup->vsData->setCurrentRow(1);
+    QTest::keyClick(lookup->vsData, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), lookup->txtFiltro);
+    takeCommands();
+    QTest::keyClick(lookup->txtFiltro, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(findWindow("zCuentasConta"), nullptr);
+    EXPECT_TRUE(z->isEnabled());
+    EXPECT_EQ(z->IdCuenta->text(), "1-1-01-001"); // nothing picked
+    EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxGetContaCuentas").isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(JournalLine, SalirClosesWithoutSavingAndReturnsToTheCaller)
 {
     auto* z = openLine();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 class MovementEditor : public MovementTest {
 protected:
@@ -570,4 +571,18 @@ TEST_F(MovementEditor, ACompanyWithoutAnAccountFormatKeepsItsLines)
     EXPECT_EQ(lineEditor(), nullptr);
     EXPECT_EQ(sql(QString("SELECT COUNT(*) FROM BancosMovimientosDiario WHERE IdMovimiento = %1 AND IdCuenta = '4101002'").arg(id)).rows[0][0].toInt(),
               1);
+}
+
+// The remarks box shows its 500 characters whole: no scrolling to read them.
+TEST_F(MovementEditor, TheRemarksBoxShowsItsFiveHundredCharacters)
+{
+    auto* e = openEditor(create(DEP, GTQ_ACCOUNT, "GTQ", 5301));
+    QString remarks;
+    while (remarks.size() < 500)
+        remarks += QString::fromUtf8("Depósito de la cobranza semanal, ruta Mazatenango y Retalhuleu; ");
+    remarks.truncate(500);
+    e->Observaciones->setPlainText(remarks);
+    settle();
+    EXPECT_EQ(e->Observaciones->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(e->Observaciones->horizontalScrollBar()->maximum(), 0);
 }

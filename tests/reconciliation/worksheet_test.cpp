@@ -485,9 +485,14 @@ TEST_F(Worksheet, ExportWritesTheGridIntoANewWorkbook)
 {
     REQUIRE_OPENPYXL();
     sheet->btBuscar->click();
+    messages.files = {dir.filePath("conciliacion")};
     sheet->cExportar->click();
     settle();
-    ASSERT_EQ(messages.opened.size(), 1);
+    // asked where to save, never written into a folder of its own choosing
+    ASSERT_EQ(messages.fileRequests.size(), 1u);
+    EXPECT_TRUE(messages.fileRequests[0].save);
+    EXPECT_TRUE(messages.fileRequests[0].suggested.startsWith("Conciliacion "));
+    ASSERT_EQ(messages.opened, QStringList({dir.filePath("conciliacion.xlsx")}));
     const QString file = messages.opened[0];
     const QJsonObject book = readWorkbook(file);
     QFile::remove(file);

@@ -28,6 +28,7 @@ const QString kInstructions = QStringLiteral("El archivo de Excel debe contener 
                                              "en cuanto el sistema encuentre una celda en blanco se detendra\r");
 const QString kBadCells = QString::fromUtf8("No se cargó ninguna fila: el archivo tiene celdas que no se pueden cargar. "
                                             "Corríjalas y cargue el archivo de nuevo.");
+const QString kRefused = QString::fromUtf8("Estas filas no se cargaron; no dejaron ningún movimiento:");
 const QString kAlreadyLoaded = QString::fromUtf8("Estas filas ya estaban cargadas y no se cargaron de nuevo; su clave quedó en la columna A:");
 
 QJsonArray header()
@@ -191,16 +192,17 @@ TEST_F(BulkLoad, EveryRowCarriesItsKeyAndARefusedRowLeavesNothing)
                row(770006, 5006, {{"Q", "1101"}}),               // refused at call 4: a group account
                row(770007, 5007, {{"K", 7.8}, {"D", "USD"}}),    // refused at call 5: with a rate the Haber (the Total) leaves the entry unbalanced
                row(770008, 5008)}));
-    const QStringList shown = messages.texts();
-    ASSERT_EQ(shown.size(), 7) << shown.join(u'\n').toStdString();
-    EXPECT_EQ(shown[1], accountRefused);
-    EXPECT_EQ(shown[2], QString::fromUtf8("No existe el recibo RC 5999."));
-    EXPECT_EQ(shown[3], QString::fromUtf8("El valor no puede ser cero."));
-    EXPECT_EQ(shown[4], QString::fromUtf8("La cuenta contable 1101 no es una cuenta de detalle."));
-    EXPECT_EQ(shown[5], QString::fromUtf8("La partida no cuadra: el debe suma 150.00 y el haber 1,170.00."));
-    EXPECT_EQ(shown[6], "Carga finalizada");
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(messages.shown[size_t(i)].title, "Error");
+    // the refused rows are told once, after the load, each by its row and the cell it is about
+    EXPECT_EQ(messages.texts(),
+              QStringList({kInstructions,
+                           kRefused + QStringLiteral("\nFila 3 (celda C3): ") + accountRefused
+                               + QString::fromUtf8("\nFila 5 (celda S5): No existe el recibo RC 5999."
+                                                   "\nFila 6 (celda G6): El valor no puede ser cero."
+                                                   "\nFila 7 (celda Q7): La cuenta contable 1101 no es una cuenta de detalle."
+                                                   "\nFila 8 (celda K8): La partida no cuadra: el debe suma 150.00 y el haber 1,170.00."),
+                           "Carga finalizada"}));
+    EXPECT_EQ(messages.shown[1].title, "Error");
+    EXPECT_EQ(messages.underProgress, std::vector<bool>(3, false));
     const QStringList calls = takeCommands();
     // refused at its creation, the row was looked for as one a load posted before, and it was not
     EXPECT_EQ(calls.filter("@IdBancoCuenta=70000,"),
@@ -223,6 +225,42 @@ TEST_F(BulkLoad, EveryRowCarriesItsKeyAndARefusedRowLeavesNothing)
     EXPECT_EQ(receiptOf(5005), "P/");
     EXPECT_EQ(receiptOf(5006), "P/");
     EXPECT_EQ(receiptOf(5007), "P/");
+}
+
+// A file whose rows the database refuses by the thousand gives one list, cut like the list of bad
+// cells, and the rows it loaded still get their keys.
+TEST_F(BulkLoad, RefusedRowsAreListedInOneMessageCutAfterTwenty)
+{
+    REQUIRE_OPENPYXL_WRITER();
+    QJsonArray b{header()};
+    b.append(row(776001, 5002));
+    for (int i = 0; i < 22; ++i)
+        b.append(row(776100 + i, 5003, {{"C", 70000}}));
+    b.append(row(776002, 5004, {{"D", "XXX"}}));
+    b.append(row(776003, 5005));
+    load(b);
+    const QStringList shown = messages.texts();
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'\n').toStdString();
+    const QStringList lines = shown[1].split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], kRefused);
+    EXPECT_EQ(lines[1], QString::fromUtf8("Fila 3 (celda C3): La cuenta bancaria no existe o no está activa."));
+    EXPECT_EQ(lines[20], QString::fromUtf8("Fila 22 (celda C22): La cuenta bancaria no existe o no está activa."));
+    EXPECT_EQ(lines[21], QString::fromUtf8("y 3 más.")); // rows 23 and 24, and the currency of row 25
+    EXPECT_EQ(shown[2], "Carga finalizada");
+    EXPECT_EQ(messages.underProgress, std::vector<bool>(3, false));
+    const QStringList back = readBackBook(path(), 26);
+    EXPECT_EQ(back.value(0), "A2=" + QString::number(keyOf(1, 1, 776001)));
+    EXPECT_EQ(back.value(1), "A3=None");
+    EXPECT_EQ(back.value(24), "A26=" + QString::number(keyOf(1, 1, 776003)));
+
+    // a document that exists already, not posted by a load, is refused at its number
+    db("Exec cdxSetBancosMovimientos @Opcion='01',@IdTipoTransaccion=1,@IdBancoCuenta=1,@IdMoneda='GTQ',@Numero=776005,"
+       "@Fecha='2026-11-20',@IdUsuario='demo'");
+    load(book({row(776005, 5006), row(776006, 5006, {{"D", "XXX"}})}));
+    EXPECT_EQ(messages.texts().value(1),
+              kRefused + QString::fromUtf8("\nFila 2 (celda E2): Ya existe el documento No. 776005 en esta cuenta y transacción."
+                                           "\nFila 3 (celda D3): La moneda \"XXX\" no existe o no está activa."));
 }
 
 // Every cell is read before the first call: a file with a bad cell sends nothing and says which
@@ -342,8 +380,9 @@ TEST_F(BulkLoad, AnInterruptedLoadIsCompletedByLoadingTheFileAgain)
     // a movement of the same number that no load made is refused as before, not taken as loaded
     sql("UPDATE BancosMovimientos SET TipoConcilia = 1 WHERE Numero = 775001");
     load(book({row(775001, 5002)}));
-    EXPECT_EQ(messages.texts().mid(1), QStringList({QString::fromUtf8("Ya existe el documento No. 775001 en esta cuenta y transacción."),
-                                                    "Carga finalizada"}));
+    EXPECT_EQ(messages.texts().mid(1),
+              QStringList({kRefused + QString::fromUtf8("\nFila 2 (celda E2): Ya existe el documento No. 775001 en esta cuenta y transacción."),
+                           "Carga finalizada"}));
 }
 
 // The workbook is replaced in one step (a new file renamed over the old one), never written in place.

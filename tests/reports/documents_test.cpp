@@ -278,9 +278,12 @@ TEST_F(DocumentQuery, GenerateCopiesTheResultIntoANewWorkbook)
 {
     REQUIRE_OPENPYXL();
     search("", "quetzal");
+    messages.files = {dir.filePath("documentos")};
     w->cGenerar->click();
     settle();
-    ASSERT_EQ(messages.opened.size(), 1);
+    ASSERT_EQ(messages.fileRequests.size(), 1u); // asked where to save
+    EXPECT_TRUE(messages.fileRequests[0].suggested.startsWith(w->windowTitle() + u' '));
+    ASSERT_EQ(messages.opened, QStringList({dir.filePath("documentos.xlsx")}));
     const QString path = messages.opened[0];
     const QJsonObject book = readWorkbook(path);
     const QJsonObject cells = book["cells"].toObject();
@@ -295,6 +298,7 @@ TEST_F(DocumentQuery, GenerateCopiesTheResultIntoANewWorkbook)
 
     // an empty result: the header row only
     search("", "nadie se llama asi");
+    messages.files = {dir.filePath("vacio.xlsx")};
     w->cGenerar->click();
     settle();
     ASSERT_EQ(messages.opened.size(), 2);
@@ -310,6 +314,7 @@ TEST_F(DocumentQuery, GenerateWritesALongDocumentNumberAsItsExactText)
     sql("UPDATE BancosMovimientos SET Numero = 123456789012345678 WHERE IdTabla = 9101");
     search("", "quetzal");
     ASSERT_EQ(column(6), QStringList({"123456789012345678", "7000002"}));
+    messages.files = {dir.filePath("documentos.xlsx")};
     w->cGenerar->click();
     settle();
     ASSERT_EQ(messages.opened.size(), 1);
@@ -321,4 +326,15 @@ TEST_F(DocumentQuery, GenerateWritesALongDocumentNumberAsItsExactText)
     EXPECT_EQ(cells["E3"].toObject()["type"].toString(), "int");
     EXPECT_EQ(cells["E3"].toObject()["value"].toInt(), 7000002);
     EXPECT_DOUBLE_EQ(cells["H2"].toObject()["value"].toDouble(), 100.0);
+}
+
+// "Buscar" again and again with the same result leaves the window as wide as the first time.
+TEST_F(DocumentQuery, SearchingAgainDoesNotWidenTheWindow)
+{
+    search("", "quetzal");
+    const int width = w->width();
+    for (int i = 0; i < 3; ++i) {
+        search("", "quetzal");
+        EXPECT_EQ(w->width(), width) << i;
+    }
 }

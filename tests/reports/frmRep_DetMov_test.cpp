@@ -16,6 +16,8 @@
 #include "reports/frmRep_DetMov.h"
 #include "reports/queryparts.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,7 +226,9 @@ TEST_F(MovementDetail, TheReportOfTheLastThreeMonths)
     const QDate to = cdb::today(), from = to.addMonths(-3);
     ReportPreview* p = print("1", from, to);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->zoom(), 135);
+    // 135 %, or the page's width when 135 % is wider than the window can be: every column shows
+    EXPECT_LE(p->zoom(), 135);
+    EXPECT_EQ(p->findChild<QScrollArea*>("scrPagina")->horizontalScrollBar()->maximum(), 0);
     const Document& d = p->document();
     const cdb::Result rows = expected(1, from, to);
     ASSERT_GE(rows.rows.size(), 40u);

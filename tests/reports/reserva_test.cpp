@@ -4,6 +4,7 @@
 #include "reports/frmMov_BancosLiberaReserva.h"
 
 #include <QLabel>
+#include <QPointer>
 
 class ReserveRelease : public MovementTest {
 protected:
@@ -114,4 +115,19 @@ TEST_F(ReserveRelease, AnEmptyListDoesNothing)
     enterOn(0);
     EXPECT_TRUE(takeCommands().isEmpty());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Esc leaves the list without releasing anything.
+TEST_F(ReserveRelease, EscLeavesTheList)
+{
+    openWindow();
+    ASSERT_GE(w->vsData->dataRows(), 1);
+    QPointer<frmMov_BancosLiberaReserva> open = w;
+    enterOn(1, Qt::Key_Escape);
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
+    EXPECT_EQ(findWindow("frmMov_BancosLiberaReserva"), nullptr);
+    EXPECT_TRUE(takeCommands().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+    if (open.isNull())
+        w = nullptr;
 }

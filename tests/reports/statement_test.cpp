@@ -11,6 +11,8 @@
 #include "reports/queries.h"
 #include "reports/statementbook.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -128,7 +130,9 @@ TEST_F(StatementWindow, ReportRunsTheBalanceOnAlternatingRows)
               QStringList({"Exec cdxGetBancosMovimientos @Opcion='05', @Fecha_Inicial='2025-02-01', @Fecha_Final='2025-02-28', @IdBancoCuenta=6"}));
     rpt::ReportPreview* p = preview();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->zoom(), 135);
+    // 135 %, or the page's width when 135 % is wider than the window can be: every column shows
+    EXPECT_LE(p->zoom(), 135);
+    EXPECT_EQ(p->findChild<QScrollArea*>("scrPagina")->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(w->isVisible()); // the window stays open
     const rpt::Document& doc = p->document();
     ASSERT_EQ(doc.pageCount(), 1);

@@ -19,6 +19,7 @@
 MsgAnswer TestMessages::message(const MessageShown& m)
 {
     shown.push_back(m);
+    underProgress.push_back(progressOnScreen());
     if (m.buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
     if (answers.empty()) {
@@ -64,6 +65,11 @@ bool TestMessages::progress(const ProgressReport& p)
 {
     progressReports.push_back(p);
     return !(p.cancellable && stopAtStep >= 0 && p.done >= stopAtStep);
+}
+
+bool TestMessages::progressOnScreen() const
+{
+    return !progressReports.empty() && !progressReports.back().finished && !progressReports.back().hidden;
 }
 
 QStringList TestMessages::texts() const

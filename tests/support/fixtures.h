@@ -37,6 +37,9 @@ public:
     QStringList opened;                          // files handed to the desktop
     std::vector<bool> busyChanges;               // busy on / off, in order
     std::vector<ProgressReport> progressReports;
+    // Per message shown (as `shown`): whether a progress box was on screen under it (its last
+    // report neither finished nor stepped aside).
+    std::vector<bool> underProgress;
 
     MsgAnswer message(const MessageShown& m) override;
     std::optional<QString> input(const InputRequest& r) override;
@@ -46,8 +49,9 @@ public:
     bool progress(const ProgressReport& p) override;
 
     QStringList texts() const;
+    bool progressOnScreen() const;
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
-    void clear() { shown.clear(); }
+    void clear() { shown.clear(); underProgress.clear(); }
 };
 
 // A demo company database of our own, logged in as "demo": a file, or a database on the test

@@ -604,7 +604,8 @@ bool writePdf(const Document& doc, const QString& path, QString* error, const Pa
     if (ok && total == 0)
         ok = pdf.addPage(size, QByteArray());
     if (ok)
-        ok = pdf.finish(doc.report ? doc.report->name : QString(), QStringLiteral("Caldora Bancos"));
+        ok = pdf.finish(!doc.report ? QString() : !doc.report->caption.isEmpty() ? doc.report->caption : doc.report->name, // the title a reader shows
+                        QStringLiteral("Caldora Bancos"));
     if (progress && ok)
         progress(total, total);
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "platform/report/reportpreview.h"
 
+#include "companydb/clock.h"
 #include "core/messages.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportxlsx.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -205,7 +207,15 @@ ReportPreview* ReportPreview::preview(const Report& report, int zoomPercent)
     QSize size(paper.width() + w->scroll_->verticalScrollBar()->sizeHint().width() + 8, paper.height() + w->toolbar_->sizeHint().height());
     if (QScreen* s = QApplication::primaryScreen())
         size = size.boundedTo(s->availableGeometry().size() * 0.92);
-    w->resize(size.expandedTo(QSize(640, 480)));
+    size = size.expandedTo(QSize(640, 480));
+    const int frame = w->scroll_->verticalScrollBar()->sizeHint().width() + 8;
+    if (paper.width() + frame > size.width() && w->doc_.pageSize.width() > 0) {
+        // the page at that zoom is wider than the window can be: the first view shows the whole
+        // width of the page, every column, rather than cut the last one
+        const int room = size.width() - frame - 2 * PageView::margin;
+        w->setZoom(int(room * 100.0 * twipsPerInch / (w->doc_.pageSize.width() * w->logicalDpiX())));
+    }
+    w->resize(size);
     w->show();
     w->raise();
     w->activateWindow();
@@ -311,8 +321,13 @@ bool ReportPreview::savePdf()
 {
     if (doc_.pageCount() == 0)
         return false;
+    // the name proposed is the report's caption and today's date: "Estado de Cuenta 2026-12-13.pdf"
+    QString name = windowTitle().trimmed(); // the caption, else the report's name
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Reporte");
     QString path = saveFileName(QStringLiteral("Guardar como PDF"), QStringLiteral("Documento PDF (*.pdf)"),
-                                doc_.report ? doc_.report->name : QString());
+                                name + u' ' + cdb::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -48,14 +47,6 @@ bool isNumber(const QVariant& v)
 }
 
 } // namespace
-
-QString exportFolder()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (base.isEmpty() || !QDir(base).exists())
-        base = QDir::tempPath();
-    return QDir(base).filePath(QStringLiteral("Caldora Bancos"));
-}
 
 bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
 {
@@ -122,19 +113,17 @@ bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
 
 QString exportGrid(const DataGrid& grid, const QString& title, int firstColumn)
 {
-    const QString folder = exportFolder();
-    if (!QDir().mkpath(folder)) {
-        showError(QStringLiteral("No se puede crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
-        return QString();
-    }
     QString name = title.trimmed();
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
     if (name.isEmpty())
         name = QStringLiteral("Lista");
+    // the user says where: the name proposed is the list's and the moment, in the folder last used
     const QString stamp = cdb::clockNow().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    QString path = QDir(folder).filePath(QStringLiteral("%1 %2.xlsx").arg(name, stamp));
-    for (int n = 2; QFile::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(name, stamp).arg(n));
+    const QString chosen = saveFileName(QStringLiteral("Exportar a Excel"), QStringLiteral("Libro de Excel (*.xlsx)"),
+                                        QStringLiteral("%1 %2.xlsx").arg(name, stamp));
+    if (chosen.isEmpty())
+        return QString(); // cancelled: nothing written
+    const QString path = xlsx::withXlsxExtension(chosen);
     if (!writeGrid(grid, path, firstColumn))
         return QString();
     openWithDesktop(path);

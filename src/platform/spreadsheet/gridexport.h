@@ -7,12 +7,10 @@
 
 class DataGrid;
 
-// Writes the workbook under a new name in the exports folder and opens it; returns its
-// path, or an empty text when it could not be written (the error was shown).
+// Asks where to save the workbook (the title and the moment as the name proposed), writes it
+// and opens it; returns its path, or an empty text when the user cancelled or it could not be
+// written (the error was shown).
 QString exportGrid(const DataGrid& grid, const QString& title, int firstColumn = 1);
 
 // The same into a chosen file, without opening it.
 bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn = 1);
-
-// The folder where grid exports are written.
-QString exportFolder();

@@ -3,6 +3,7 @@
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
+#include "companydb/clock.h"
 #include "core/appcontext.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -84,12 +87,12 @@ protected:
 
 TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
 {
-    open(135);
+    open(75);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->objectName(), "arTasas");
     EXPECT_EQ(w->windowTitle(), "Tasas de cambio");
-    EXPECT_EQ(w->zoom(), 135);
-    EXPECT_EQ(child<QComboBox>(w, "cbZoom")->currentText(), "135 %");
+    EXPECT_EQ(w->zoom(), 75);
+    EXPECT_EQ(child<QComboBox>(w, "cbZoom")->currentText(), "75 %");
     const int pages = w->document().pageCount();
     ASSERT_GT(pages, 2);
     EXPECT_EQ(w->page(), 1);
@@ -114,7 +117,7 @@ TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(w->page(), pages);
     QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(w->zoom(), 125);
+    EXPECT_EQ(w->zoom(), 50);
     auto* zoom = child<QComboBox>(w, "cbZoom");
     zoom->setCurrentIndex(zoom->findData(200));
     emit zoom->activated(zoom->currentIndex());
@@ -124,6 +127,19 @@ TEST_F(Preview, OpensOnTheFirstPageAtItsZoomAndPagesThrough)
     EXPECT_TRUE(messages.busyChanges.front());
     EXPECT_FALSE(messages.busyChanges.back());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// A zoom at which the page is wider than the window can be (the screen here is 800 pixels wide)
+// gives way to the page's width: the first view shows every column.
+TEST_F(Preview, AZoomWiderThanTheWindowOpensAtPageWidth)
+{
+    open(135);
+    EXPECT_LT(w->zoom(), 135);
+    EXPECT_GT(w->zoom(), 25);
+    auto* scroll = child<QScrollArea>(w, "scrPagina");
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w->page(), 1);
 }
 
 TEST_F(Preview, AFailedCommandShowsTheErrorAndNoWindow)
@@ -144,6 +160,13 @@ TEST_F(Preview, SavesAPdf)
     ASSERT_EQ(messages.fileRequests.size(), 1u);
     EXPECT_TRUE(messages.fileRequests[0].save);
     EXPECT_EQ(messages.fileRequests[0].filter, "Documento PDF (*.pdf)");
+    // the name proposed is the report's caption and the date; the PDF's title is the caption
+    EXPECT_EQ(messages.fileRequests[0].suggested, "Tasas de cambio " + cdb::today().toString("yyyy-MM-dd") + ".pdf");
+    if (haveProgram("pdfinfo")) {
+        QByteArray info;
+        ASSERT_EQ(runProgram("pdfinfo", {dir.filePath("tasas.pdf")}, &info), 0);
+        EXPECT_TRUE(QString::fromUtf8(info).split(u'\n').contains("Title:           Tasas de cambio")) << info.toStdString();
+    }
     const QStringList pages = pdfText(dir.filePath("tasas.pdf")).split(u'\f', Qt::SkipEmptyParts);
     EXPECT_EQ(pages.size(), w->document().pageCount());
     EXPECT_TRUE(pages[0].contains("Distribuidora La Ceiba, S.A."));

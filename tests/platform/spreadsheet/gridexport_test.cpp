@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/grid.h"
 
+#include <QDir>
 #include <QFile>
 
 class GridExport : public CompanyTest {
@@ -57,24 +58,40 @@ TEST_F(GridExport, HeadersInBoldNumbersAndDatesAsSuch)
     EXPECT_EQ(book["rows"].toInt(), 3);
 }
 
-TEST_F(GridExport, ANewWorkbookOpensOnTheDesktop)
+// The export asks where to save, proposing the list's title and the moment as the name, and opens
+// the workbook; cancelling writes nothing. A desktop without a spreadsheet program is told as
+// information: the file was written.
+TEST_F(GridExport, AskedWhereToSaveThenOpenedOnTheDesktop)
 {
     REQUIRE_OPENPYXL();
+    messages.files = {dir.filePath("consulta")};
     const QString path = exportGrid(grid, "Consulta de Documentos", 2); // no rows: the header row only
-    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(path, dir.filePath("consulta.xlsx"));
+    ASSERT_EQ(messages.fileRequests.size(), 1u);
+    EXPECT_TRUE(messages.fileRequests[0].save);
+    EXPECT_EQ(messages.fileRequests[0].title, "Exportar a Excel");
+    EXPECT_EQ(messages.fileRequests[0].filter, "Libro de Excel (*.xlsx)");
+    EXPECT_TRUE(messages.fileRequests[0].suggested.startsWith("Consulta de Documentos 20"));
+    EXPECT_TRUE(messages.fileRequests[0].suggested.endsWith(".xlsx"));
     EXPECT_EQ(messages.opened, QStringList({path}));
-    EXPECT_TRUE(path.startsWith(exportFolder()));
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Consulta de Documentos "));
-    EXPECT_TRUE(path.endsWith(".xlsx"));
     const QJsonObject book = readWorkbook(path);
     EXPECT_EQ(book["rows"].toInt(), 1);
     EXPECT_EQ(book["cells"].toObject()["A1"].toObject()["value"].toString(), "Banco");
-    // a second export never overwrites the first
-    const QString second = exportGrid(grid, "Consulta de Documentos", 2);
-    EXPECT_NE(second, path);
-    QFile::remove(path);
-    QFile::remove(second);
     EXPECT_TRUE(messages.shown.empty());
+
+    // cancelled: nothing written, nothing opened
+    EXPECT_EQ(exportGrid(grid, "Consulta de Documentos", 2), "");
+    EXPECT_EQ(messages.opened.size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"*.xlsx"}), QStringList({"consulta.xlsx"}));
+
+    messages.files = {dir.filePath("otra.xlsx")};
+    messages.openSucceeds = false;
+    EXPECT_EQ(exportGrid(grid, "Consulta de Documentos", 2), dir.filePath("otra.xlsx"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QString::fromUtf8("El archivo \"%1\" quedó guardado, pero no hay un programa para abrirlo en este equipo.")
+                                          .arg(dir.filePath("otra.xlsx")));
+    EXPECT_EQ(messages.shown[0].title, "Info");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Information);
 }
 
 // A key or a document number the grid holds as a whole number of more than 15 digits is written
