@@ -750,6 +750,28 @@ bool Connection::hasTable(const QString& name)
 
 bool Connection::isEmpty() { return tables().isEmpty(); }
 
+bool Connection::answers(QString* detail)
+{
+    if (dialect_.sqlite())
+        return true;
+    if (!db_.isOpen()) {
+        *detail = QStringLiteral("la conexión está cerrada");
+        return false;
+    }
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+        return true;
+    *detail = detailOf(q.lastError());
+    return false;
+}
+
+QString Connection::lostWhileOpening(const QString& detail) const
+{
+    return QStringLiteral("Se perdió la conexión con el servidor PostgreSQL de la empresa (%1) mientras se abría la empresa: "
+                          "el servidor se detuvo o dejó de responder. Intente de nuevo cuando el servidor esté disponible. "
+                          "Detalle: %2").arg(shown_, detail);
+}
+
 // ------------------------------------------------------------------ transactions
 
 void Connection::begin(Access access)
