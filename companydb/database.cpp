@@ -234,6 +234,57 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     return db;
 }
 
+// ---------------------------------------------------------------- texts of a call
+
+// A value as a message may quote it: at most kQuotedMax characters, then "…".
+static constexpr int kQuotedMax = 60;
+static QString quoted(const QString& value)
+{
+    return value.size() <= kQuotedMax ? value : value.left(kQuotedMax) + QStringLiteral("…");
+}
+
+// The longest text a column of each name takes in the schema (the widest of the columns that share
+// the name), by the name in lower case.
+static const QHash<QString, int>& textSizes()
+{
+    static const QHash<QString, int> sizes = [] {
+        QHash<QString, int> h;
+        static const QRegularExpression column(QStringLiteral("(?:^|[(,])\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+VARCHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        for (const QString& statement : baselineStatements()) {
+            for (auto it = column.globalMatch(statement); it.hasNext();) {
+                const auto m = it.next();
+                int& size = h[m.captured(1).toLower()];
+                size = std::max(size, m.captured(2).toInt());
+            }
+        }
+        return h;
+    }();
+    return sizes;
+}
+
+// The texts of a call are refused in Spanish before any procedure or the database sees them: a NUL
+// (PostgreSQL takes none in a text), and a text longer than the widest column of its name.
+static bool checkTexts(const Call& call, QString* error)
+{
+    for (const auto& [name, value] : call.params) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        if (text.contains(QChar(u'\0'))) {
+            *error = QStringLiteral("El texto de @%1 contiene un carácter nulo, que no se admite.").arg(name);
+            return false;
+        }
+        const auto size = textSizes().constFind(name.toLower());
+        if (size != textSizes().cend() && text.size() > *size) {
+            *error = QStringLiteral("El texto de @%1 es demasiado largo: se admiten hasta %2 caracteres y tiene %3 (\"%4\").")
+                         .arg(name).arg(*size).arg(text.size()).arg(quoted(text));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool checkOpenedCompany(Connection& c, const QString& address, QString* error)
 {
     if (!c.hasTable(QStringLiteral("SYSDATA"))) {
@@ -275,6 +326,12 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                     *error = QStringLiteral("Texto de comando mal formado: se esperaba un texto entre comillas.");
                     return false;
                 }
+                Call one;
+                one.params.append({p.re.pattern().contains(QStringLiteral("IdUsuario")) ? QStringLiteral("IdUsuario")
+                                                                                        : QStringLiteral("Parametro"),
+                                   value});
+                if (!checkTexts(one, error))
+                    return false;
                 while (pos < rest.size() && (rest[pos].isSpace() || rest[pos] == u';'))
                     ++pos;
                 if (pos != rest.size()) {
@@ -291,7 +348,7 @@ bool Database::execute(const QString& text, Result* result, QString* error)
     }
     if (!matched) {
         const auto call = parseCall(text, error);
-        if (!call)
+        if (!call || !checkTexts(*call, error))
             return false;
         QString option;
         if (const QVariant* o = call->find(u"Opcion"))
@@ -299,13 +356,13 @@ bool Database::execute(const QString& text, Result* result, QString* error)
         bool known = false;
         const Registry::Entry* e = procedures().find(call->procedure, option, &known);
         if (!known) {
-            *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(call->procedure);
+            *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(quoted(call->procedure));
             return false;
         }
         if (!e) {
             *error = call->has(u"Opcion")
-                ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(call->procedure, option)
-                : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(call->procedure);
+                ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(quoted(call->procedure), quoted(option))
+                : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(quoted(call->procedure));
             return false;
         }
         ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
