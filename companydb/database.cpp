@@ -264,7 +264,10 @@ static const QHash<QString, int>& textSizes()
 }
 
 // The texts of a call are refused in Spanish before any procedure or the database sees them: a NUL
-// (PostgreSQL takes none in a text), and a text longer than the widest column of its name.
+// (PostgreSQL takes none in a text); a user name longer than the column of users; any other text
+// longer than the widest column of its name once it is too long for any field at all (beyond
+// kLongText): a procedure's own refusal, with its own words, comes first for the texts it checks.
+static constexpr int kLongText = 1000;
 static bool checkTexts(const Call& call, QString* error)
 {
     for (const auto& [name, value] : call.params) {
@@ -276,7 +279,8 @@ static bool checkTexts(const Call& call, QString* error)
             return false;
         }
         const auto size = textSizes().constFind(name.toLower());
-        if (size != textSizes().cend() && text.size() > *size) {
+        const bool user = name.startsWith(QStringLiteral("IdUsuario"), Qt::CaseInsensitive);
+        if (size != textSizes().cend() && text.size() > *size && (user || text.size() > kLongText)) {
             *error = QStringLiteral("El texto de @%1 es demasiado largo: se admiten hasta %2 caracteres y tiene %3 (\"%4\").")
                          .arg(name).arg(*size).arg(text.size()).arg(quoted(text));
             return false;
