@@ -264,11 +264,12 @@ static const QHash<QString, int>& textSizes()
 }
 
 // The texts of a call are refused in Spanish before any procedure or the database sees them: a NUL
-// (PostgreSQL takes none in a text); a user name longer than the column of users; any other text
+// (PostgreSQL takes none in a text); in a writing call, a user name longer than the column of users
+// (a reading call only finds no such user); any other text
 // longer than the widest column of its name once it is too long for any field at all (beyond
 // kLongText): a procedure's own refusal, with its own words, comes first for the texts it checks.
 static constexpr int kLongText = 1000;
-static bool checkTexts(const Call& call, QString* error)
+static bool checkTexts(const Call& call, bool writing, QString* error)
 {
     for (const auto& [name, value] : call.params) {
         if (value.typeId() != QMetaType::QString)
@@ -279,7 +280,7 @@ static bool checkTexts(const Call& call, QString* error)
             return false;
         }
         const auto size = textSizes().constFind(name.toLower());
-        const bool user = name.startsWith(QStringLiteral("IdUsuario"), Qt::CaseInsensitive);
+        const bool user = writing && name.startsWith(QStringLiteral("IdUsuario"), Qt::CaseInsensitive);
         if (size != textSizes().cend() && text.size() > *size && (user || text.size() > kLongText)) {
             *error = QStringLiteral("El texto de @%1 es demasiado largo: se admiten hasta %2 caracteres y tiene %3 (\"%4\").")
                          .arg(name).arg(*size).arg(text.size()).arg(quoted(text));
@@ -334,7 +335,7 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                 one.params.append({p.re.pattern().contains(QStringLiteral("IdUsuario")) ? QStringLiteral("IdUsuario")
                                                                                         : QStringLiteral("Parametro"),
                                    value});
-                if (!checkTexts(one, error))
+                if (!checkTexts(one, false, error))
                     return false;
                 while (pos < rest.size() && (rest[pos].isSpace() || rest[pos] == u';'))
                     ++pos;
@@ -352,7 +353,7 @@ bool Database::execute(const QString& text, Result* result, QString* error)
     }
     if (!matched) {
         const auto call = parseCall(text, error);
-        if (!call || !checkTexts(*call, error))
+        if (!call)
             return false;
         QString option;
         if (const QVariant* o = call->find(u"Opcion"))
@@ -369,6 +370,8 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                 : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(quoted(call->procedure));
             return false;
         }
+        if (!checkTexts(*call, e->access == Access::Write, error))
+            return false;
         ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
     }
     if (ok)

@@ -38,8 +38,11 @@ TEST_P(BadInput, RefusedInSpanishBeforeTheDatabaseSeesThem)
          "El texto de @Banco contiene un carácter nulo, que no se admite."},
         {"Exec cdxSetBancosCatalogo @Opcion='01', @IdBanco='NUE', @Banco='Nuevo', @IdUsuario='" + user21 + "'",
          "El texto de @IdUsuario es demasiado largo: se admiten hasta 20 caracteres y tiene 21 (\"" + user21 + "\")."},
-        {"Update Usuarios Set LastLogin = GetDate() Where IdUsuario = '" + user21 + "'",
-         "El texto de @IdUsuario es demasiado largo: se admiten hasta 20 caracteres y tiene 21 (\"" + user21 + "\")."},
+        // a reading call only finds no such user
+        {"Exec cdxGetUsuarios @Opcion='03', @IdUsuario='" + user21 + "', @Contrasena='demo', @Modulo='CB'",
+         "El usuario o la contraseña no son correctos."},
+        {"Update Usuarios Set LastLogin = GetDate() Where IdUsuario = 'de" + QString(QChar(0)) + "mo'",
+         "El texto de @IdUsuario contiene un carácter nulo, que no se admite."},
         {"Exec cdxSetBancosCatalogo @Opcion='01', @IdBanco='NUE', @Banco='" + huge + "', @IdUsuario='demo'",
          "El texto de @Banco es demasiado largo: se admiten hasta 50 caracteres y tiene 10485760 (\"" + first60 + "\")."},
         {"Exec " + huge.left(100000) + " @Opcion='01'",
