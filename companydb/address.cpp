@@ -32,6 +32,32 @@ QString PostgresAddress::shown() const
     return s;
 }
 
+QString shownAddress(const QString& address)
+{
+    if (!isPostgresAddress(address))
+        return address;
+    PostgresAddress a;
+    QString ignored;
+    if (parsePostgresAddress(address, &a, &ignored))
+        return a.shown();
+    // not a valid address: still nothing between "//" and "@" is shown but the user
+    QString s = address.trimmed();
+    const qsizetype start = s.indexOf(QStringLiteral("//")) + 2;
+    qsizetype end = s.indexOf(u'/', start);
+    if (end < 0)
+        end = s.size();
+    const qsizetype at = s.lastIndexOf(u'@', end - 1);
+    if (at >= start) {
+        const qsizetype colon = s.indexOf(u':', start);
+        if (colon >= 0 && colon < at)
+            s.remove(colon, at - colon);
+    }
+    const qsizetype query = s.indexOf(u'?');
+    if (query >= 0)
+        s.truncate(query);
+    return s;
+}
+
 bool parsePostgresAddress(const QString& address, PostgresAddress* out, QString* error)
 {
     const QString text = address.trimmed();

@@ -31,6 +31,10 @@ struct PostgresAddress {
     QString shown() const;
 };
 
+// An address as it may be shown (messages, output, logs): a PostgreSQL address without its
+// password, whatever its form; a file path as it is.
+QString shownAddress(const QString& address);
+
 // Reads a postgresql:// address. On failure returns false with a Spanish message in *error.
 bool parsePostgresAddress(const QString& address, PostgresAddress* out, QString* error);
 

@@ -134,6 +134,31 @@ QString busyMessage()
                           "Se esperó %1 segundos; intente de nuevo en un momento.").arg(seconds(g_lockWaitMs));
 }
 
+// A message that quotes a value ("...") quotes at most its first 60 characters: a refusal of a
+// 10 MB text is not a 10 MB message.
+QString withShortQuotes(const QString& message)
+{
+    constexpr qsizetype kMax = 60;
+    if (message.size() <= 2 * kMax)
+        return message;
+    QString out;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = message.indexOf(u'"', pos);
+        const qsizetype close = open < 0 ? -1 : message.indexOf(u'"', open + 1);
+        if (close < 0) {
+            out += QStringView(message).mid(pos);
+            break;
+        }
+        out += QStringView(message).mid(pos, open + 1 - pos);
+        const QStringView inside = QStringView(message).mid(open + 1, close - open - 1);
+        out += inside.size() > kMax ? inside.left(kMax).toString() + QStringLiteral("…") : inside.toString();
+        out += u'"';
+        pos = close + 1;
+    }
+    return out;
+}
+
 // A libpq message in one line.
 QString detailOf(const QSqlError& e)
 {
@@ -750,6 +775,28 @@ bool Connection::hasTable(const QString& name)
 
 bool Connection::isEmpty() { return tables().isEmpty(); }
 
+bool Connection::answers(QString* detail)
+{
+    if (dialect_.sqlite())
+        return true;
+    if (!db_.isOpen()) {
+        *detail = QStringLiteral("la conexión está cerrada");
+        return false;
+    }
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+        return true;
+    *detail = detailOf(q.lastError());
+    return false;
+}
+
+QString Connection::lostWhileOpening(const QString& detail) const
+{
+    return QStringLiteral("Se perdió la conexión con el servidor PostgreSQL de la empresa (%1) mientras se abría la empresa: "
+                          "el servidor se detuvo o dejó de responder. Intente de nuevo cuando el servidor esté disponible. "
+                          "Detalle: %2").arg(shown_, detail);
+}
+
 // ------------------------------------------------------------------ transactions
 
 void Connection::begin(Access access)
@@ -920,15 +967,15 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
             undo();
             lazyRead_ = false;
             if (status.columns.isEmpty()) {
-                *error = f.message;
+                *error = withShortQuotes(f.message);
                 return false;
             }
-            *result = statusFor(status, f.message);
+            *result = statusFor(status, withShortQuotes(f.message));
             return true;
         } catch (const Failure& f) {
             undo();
             lazyRead_ = false;
-            *error = f.message;
+            *error = withShortQuotes(f.message);
             return false;
         } catch (const NeedsTransaction&) {
             undo();
@@ -1210,17 +1257,17 @@ bool Connection::callInUnit(Access access, const StatusRow& status, const std::f
     } catch (const Refusal& f) {
         undo();
         if (status.columns.isEmpty()) {
-            *error = f.message;
+            *error = withShortQuotes(f.message);
             return false;
         }
-        *result = statusFor(status, f.message);
+        *result = statusFor(status, withShortQuotes(f.message));
         return true;
     } catch (const Failure& f) {
         if (started)
             undo();
         else
             breakUnit(f.message);
-        *error = f.message;
+        *error = withShortQuotes(f.message);
         return false;
     } catch (const Busy&) {
         if (started)

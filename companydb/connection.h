@@ -44,6 +44,12 @@ public:
     Backend backend() const { return dialect_.backend(); }
     const QString& address() const { return address_; }
     QString shownAddress() const { return shown_; }
+    // Whether the server still answers (a file always does); when it does not, *detail says why.
+    // A listing of tables that comes back empty from a server that went away is no proof of an
+    // empty database.
+    bool answers(QString* detail);
+    // The message for a server that stopped answering while the company was being opened.
+    QString lostWhileOpening(const QString& detail) const;
 
     // Runs `body` as one call: a writing call holds the write lock from its start, waits a bounded
     // time for another writer and is run again a bounded number of times after a serialization

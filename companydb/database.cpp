@@ -13,7 +13,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cdb {
 
@@ -220,18 +226,84 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     auto c = Connection::open(where, login, error);
     if (!c)
         return nullptr;
-    if (!c->hasTable(QStringLiteral("SYSDATA"))) {
-        *error = pg ? QStringLiteral("La base de datos de %1 no es una base de datos de empresa (está vacía o es de otro sistema).")
-                          .arg(c->shownAddress())
-                    : QStringLiteral("El archivo \"%1\" no es una base de datos de empresa.").arg(address);
-        return nullptr;
-    }
-    if (!bringUpToDate(*c, error))
+    if (!checkOpenedCompany(*c, address, error))
         return nullptr;
     std::shared_ptr<Database> db(new Database(std::move(c)));
     if (pooled)
         pool().insert(key, db);
     return db;
+}
+
+// ---------------------------------------------------------------- texts of a call
+
+// A value as a message may quote it: at most kQuotedMax characters, then "…".
+static constexpr int kQuotedMax = 60;
+static QString quoted(const QString& value)
+{
+    return value.size() <= kQuotedMax ? value : value.left(kQuotedMax) + QStringLiteral("…");
+}
+
+// The longest text a column of each name takes in the schema (the widest of the columns that share
+// the name), by the name in lower case.
+static const QHash<QString, int>& textSizes()
+{
+    static const QHash<QString, int> sizes = [] {
+        QHash<QString, int> h;
+        static const QRegularExpression column(QStringLiteral("(?:^|[(,])\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+VARCHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        for (const QString& statement : baselineStatements()) {
+            for (auto it = column.globalMatch(statement); it.hasNext();) {
+                const auto m = it.next();
+                int& size = h[m.captured(1).toLower()];
+                size = std::max(size, m.captured(2).toInt());
+            }
+        }
+        return h;
+    }();
+    return sizes;
+}
+
+// The texts of a call are refused in Spanish before any procedure or the database sees them: a NUL
+// (PostgreSQL takes none in a text); in a writing call, a user name longer than the column of users
+// (a reading call only finds no such user); any other text
+// longer than the widest column of its name once it is too long for any field at all (beyond
+// kLongText): a procedure's own refusal, with its own words, comes first for the texts it checks.
+static constexpr int kLongText = 1000;
+static bool checkTexts(const Call& call, bool writing, QString* error)
+{
+    for (const auto& [name, value] : call.params) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        if (text.contains(QChar(u'\0'))) {
+            *error = QStringLiteral("El texto de @%1 contiene un carácter nulo, que no se admite.").arg(name);
+            return false;
+        }
+        const auto size = textSizes().constFind(name.toLower());
+        const bool user = writing && name.startsWith(QStringLiteral("IdUsuario"), Qt::CaseInsensitive);
+        if (size != textSizes().cend() && text.size() > *size && (user || text.size() > kLongText)) {
+            *error = QStringLiteral("El texto de @%1 es demasiado largo: se admiten hasta %2 caracteres y tiene %3 (\"%4\").")
+                         .arg(name).arg(*size).arg(text.size()).arg(quoted(text));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkOpenedCompany(Connection& c, const QString& address, QString* error)
+{
+    if (!c.hasTable(QStringLiteral("SYSDATA"))) {
+        QString detail;
+        if (!c.answers(&detail))
+            *error = c.lostWhileOpening(detail);
+        else if (c.dialect().postgres())
+            *error = QStringLiteral("La base de datos de %1 no es una base de datos de empresa (está vacía o es de otro sistema).")
+                         .arg(c.shownAddress());
+        else
+            *error = QStringLiteral("El archivo \"%1\" no es una base de datos de empresa.").arg(address);
+        return false;
+    }
+    return bringUpToDate(c, error);
 }
 
 bool Database::execute(const QString& text, Result* result, QString* error)
@@ -259,6 +331,12 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                     *error = QStringLiteral("Texto de comando mal formado: se esperaba un texto entre comillas.");
                     return false;
                 }
+                Call one;
+                one.params.append({p.re.pattern().contains(QStringLiteral("IdUsuario")) ? QStringLiteral("IdUsuario")
+                                                                                        : QStringLiteral("Parametro"),
+                                   value});
+                if (!checkTexts(one, false, error))
+                    return false;
                 while (pos < rest.size() && (rest[pos].isSpace() || rest[pos] == u';'))
                     ++pos;
                 if (pos != rest.size()) {
@@ -283,15 +361,17 @@ bool Database::execute(const QString& text, Result* result, QString* error)
         bool known = false;
         const Registry::Entry* e = procedures().find(call->procedure, option, &known);
         if (!known) {
-            *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(call->procedure);
+            *error = QStringLiteral("El procedimiento \"%1\" no existe en la base de datos de la empresa.").arg(quoted(call->procedure));
             return false;
         }
         if (!e) {
             *error = call->has(u"Opcion")
-                ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(call->procedure, option)
-                : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(call->procedure);
+                ? QStringLiteral("El procedimiento \"%1\" no tiene la opción '%2'.").arg(quoted(call->procedure), quoted(option))
+                : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(quoted(call->procedure));
             return false;
         }
+        if (!checkTexts(*call, e->access == Access::Write, error))
+            return false;
         ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
     }
     if (ok)
@@ -331,27 +411,64 @@ bool Database::read(const std::function<void(Ctx&)>& body, QString* error)
 
 // ---------------------------------------------------------------- creating
 
-// A connection to a place where a new company may be made: a file that does not exist yet, or an
-// empty PostgreSQL database (made when missing and the login may).
-static std::unique_ptr<Connection> newPlace(const QString& address, const Login& login, QString* error)
+// A place where a new company is being made: a file that did not exist, or an empty PostgreSQL
+// database (made when missing and the login may).
+//
+// A file is written under a name of its own in the same folder and takes its name only when it is
+// complete, so a program stopped half-way (killed, a power cut) leaves no half-made company under
+// the name, only a "*.parcial-*" file to delete, and the same command can run again. The file and
+// the -wal/-shm that SQLite makes next to it (with the file's permissions) are readable by their
+// owner only: they hold the books and the password hashes.
+//
+// On PostgreSQL the whole company is written in one transaction: a stopped program leaves the
+// database as empty as it was, and an empty database is accepted again.
+struct NewPlace {
+    std::unique_ptr<Connection> c;
+    QString address; // as given
+    QString temp;    // a file: where it is written until it is complete
+};
+
+static bool newPlace(const QString& address, const Login& login, NewPlace* place, QString* error)
 {
+    place->address = address;
     if (!isPostgresAddress(address)) {
         if (QFileInfo::exists(address)) {
             *error = QStringLiteral("El archivo \"%1\" ya existe; no se sobrescribe.").arg(address);
-            return nullptr;
+            return false;
         }
-        return Connection::open(QFileInfo(address).absoluteFilePath(), login, error);
+        const QString target = QFileInfo(address).absoluteFilePath();
+        QString temp;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = QStringLiteral("%1.parcial-%2").arg(target).arg(QRandomGenerator::system()->bounded(100000000u), 8, 10, QChar(u'0'));
+            fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0) {
+            *error = QStringLiteral("No se pudo crear el archivo \"%1\": %2").arg(address, QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        ::fchmod(fd, 0600); // whatever the umask
+        ::close(fd);
+        place->temp = temp;
+        place->c = Connection::open(temp, login, error);
+        if (!place->c) {
+            QFile::remove(temp);
+            return false;
+        }
+        return true;
     }
     PostgresAddress a;
     if (!parsePostgresAddress(address, &a, error))
-        return nullptr;
+        return false;
     QString e;
     auto c = Connection::open(address.trimmed(), login, &e);
     if (!c && e.contains(QStringLiteral("no existe en el servidor"))) {
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
         if (!plainName.match(a.database).hasMatch()) {
             *error = QStringLiteral("La base de datos \"%1\" no existe; créela en el servidor (su nombre no es sencillo).").arg(a.database);
-            return nullptr;
+            return false;
         }
         QString ae;
         QString adminAddress = address.trimmed();
@@ -360,44 +477,83 @@ static std::unique_ptr<Connection> newPlace(const QString& address, const Login&
         auto maint = Connection::open(adminAddress, login, &ae);
         if (!maint) {
             *error = e;
-            return nullptr;
+            return false;
         }
         QSqlQuery q(maint->db());
         q.exec(QStringLiteral("SET default_transaction_read_only = off"));
         if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(a.database))) {
             *error = QStringLiteral("La base de datos \"%1\" no existe y no se pudo crear con el usuario de la conexión: %2")
                          .arg(a.database, q.lastError().databaseText().simplified());
-            return nullptr;
+            return false;
         }
         maint.reset();
         c = Connection::open(address.trimmed(), login, &e);
     }
     if (!c) {
         *error = e;
-        return nullptr;
+        return false;
     }
     if (!c->isEmpty()) {
         *error = QStringLiteral("La base de datos de %1 no está vacía; no se sobrescribe.").arg(c->shownAddress());
-        return nullptr;
+        return false;
     }
-    return c;
+    place->c = std::move(c);
+    return true;
 }
 
-static void discardPlace(const QString& address, std::unique_ptr<Connection>& c)
+static void removeFileCompany(const QString& path)
 {
-    c.reset();
-    if (!isPostgresAddress(address)) {
-        QFile::remove(address);
-        QFile::remove(address + QStringLiteral("-wal"));
-        QFile::remove(address + QStringLiteral("-shm"));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+static void discardPlace(NewPlace& place)
+{
+    place.c.reset();
+    if (!place.temp.isEmpty())
+        removeFileCompany(place.temp);
+}
+
+// A complete company file takes its name. The connection is closed first, so everything is in the
+// file itself (SQLite folds the write-ahead log into it and deletes the log on the last close).
+static bool finishPlace(NewPlace& place, QString* error)
+{
+    place.c.reset();
+    if (place.temp.isEmpty())
+        return true;
+    const QString target = QFileInfo(place.address).absoluteFilePath();
+    bool ok = !QFileInfo::exists(place.temp + QStringLiteral("-wal"));
+    // link() never replaces a file that appeared meanwhile, as rename() would; where the folder
+    // takes no links (some shared folders), a rename that first looks for the name
+    auto name = [&] {
+        if (::link(QFile::encodeName(place.temp).constData(), QFile::encodeName(target).constData()) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        return QFile::rename(place.temp, target);
+    };
+    if (ok && !name()) {
+        *error = QStringLiteral("No se pudo dar el nombre \"%1\" a la base de datos: %2")
+                     .arg(place.address, QString::fromLocal8Bit(strerror(errno)));
+        removeFileCompany(place.temp);
+        return false;
     }
+    if (!ok) {
+        *error = QStringLiteral("No se pudo cerrar la base de datos nueva \"%1\".").arg(place.address);
+        removeFileCompany(place.temp);
+        return false;
+    }
+    removeFileCompany(place.temp);
+    return true;
 }
 
 bool Database::create(const QString& address, const CreateOptions& options, QString* error, const Login& login)
 {
-    auto c = newPlace(address, login, error);
-    if (!c)
+    NewPlace place;
+    if (!newPlace(address, login, &place, error))
         return false;
+    auto& c = place.c;
     QString e;
     const bool ok = c->schemaChange(
         [&](Ctx& ctx) {
@@ -408,11 +564,11 @@ bool Database::create(const QString& address, const CreateOptions& options, QStr
         },
         &e);
     if (!ok) {
-        discardPlace(address, c);
+        discardPlace(place);
         *error = QStringLiteral("No se pudo crear la base de datos: %1").arg(e);
         return false;
     }
-    return true;
+    return finishPlace(place, error);
 }
 
 // ---------------------------------------------------------------- copying
@@ -422,9 +578,10 @@ bool Database::copy(const QString& from, const QString& to, QString* error, QStr
     auto source = open(from, error, login);
     if (!source)
         return false;
-    auto target = newPlace(to, login, error);
-    if (!target)
+    NewPlace place;
+    if (!newPlace(to, login, &place, error))
         return false;
+    auto& target = place.c;
     Connection& src = *source->c_;
     QStringList done;
     qint64 total = 0;
@@ -467,10 +624,12 @@ bool Database::copy(const QString& from, const QString& to, QString* error, QStr
         },
         &e);
     if (!ok) {
-        discardPlace(to, target);
+        discardPlace(place);
         *error = QStringLiteral("No se pudo copiar la empresa: %1").arg(e);
         return false;
     }
+    if (!finishPlace(place, error))
+        return false;
     if (summary)
         *summary = QStringLiteral("%1 filas en %2 tablas (%3).").arg(total).arg(done.size()).arg(done.join(QStringLiteral(", ")));
     return true;

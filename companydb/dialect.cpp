@@ -1,4 +1,5 @@
 #include "companydb/dialect.h"
+#include "companydb/procedure.h"
 
 #include <QRegularExpression>
 
@@ -93,6 +94,8 @@ QString Dialect::upsert(const QString& table, const QStringList& keyColumns, con
 
 QString Dialect::containsPattern(const QString& text)
 {
+    if (text.size() > kSearchMax)
+        throw Refusal{QStringLiteral("El texto a buscar es demasiado largo: se admiten hasta %1 caracteres.").arg(kSearchMax)};
     QString t = text.toLower();
     t.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
     return QStringLiteral("%") + t + QStringLiteral("%");

@@ -50,7 +50,10 @@ public:
     QString upsert(const QString& table, const QStringList& keyColumns, const QStringList& columns) const;
 
     // A LIKE pattern that matches `text` anywhere, with % and _ taken literally (lower case).
+    // A text longer than kSearchMax is refused (a Refusal) with a Spanish message: no field holds it,
+    // and a long pattern is more than LIKE takes.
     static QString containsPattern(const QString& text);
+    static constexpr int kSearchMax = 200;
 
 private:
     Backend backend_;

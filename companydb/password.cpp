@@ -43,4 +43,12 @@ bool verifyPassword(const QString& password, const QString& stored)
     return diff == 0;
 }
 
+void spendPasswordWork(const QString& password)
+{
+    // A hash of no one's password, with the iterations every stored hash has: checking against it
+    // costs what checking a real user's password costs, and never matches.
+    static const QString dummy = hashPassword(QStringLiteral("caldora-no-user"));
+    verifyPassword(password, dummy);
+}
+
 } // namespace cdb

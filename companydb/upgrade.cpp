@@ -443,6 +443,11 @@ bool bringUpToDate(Connection& c, QString* error)
     const int current = currentSchemaVersion();
     QString why;
     const int found = recordedVersion(c, &why);
+    QString detail;
+    if ((found <= 0) && !c.answers(&detail)) {
+        *error = c.lostWhileOpening(detail);
+        return false;
+    }
     if (found < 0) {
         *error = QStringLiteral("No se pudo leer la base de datos de la empresa en %1 (¿tiene permiso el usuario de la conexión?). "
                                 "Detalle: %2").arg(c.shownAddress(), why);

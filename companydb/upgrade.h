@@ -11,6 +11,11 @@ namespace cdb {
 
 class Connection;
 
+// The checks on a connection just made to a company before it is used: that it holds a company (a
+// server that stops answering meanwhile is told as such), brought up to this program's schema.
+// On failure returns false with a Spanish message in *error.
+bool checkOpenedCompany(Connection& c, const QString& address, QString* error);
+
 // What a step uses. Definitions are written with the schema's type names (AMOUNT, DATE, DATETIME,
 // INTEGER ...) and read by each back-end in its own words.
 class Upgrade {

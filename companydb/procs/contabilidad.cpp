@@ -5,14 +5,6 @@ namespace cdb {
 
 namespace {
 
-// A LIKE pattern that matches the text anywhere, with the LIKE wildcards taken literally.
-QString containsPattern(QString text)
-{
-    text = text.toLower();
-    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return QStringLiteral("%") + text + QStringLiteral("%");
-}
-
 // The accounts whose code or name holds the filter text (any case). A code may be typed with its
 // separators: they are dropped for the comparison with the code.
 Result accounts(Ctx& c, const QString& condition)
@@ -22,7 +14,7 @@ Result accounts(Ctx& c, const QString& condition)
     code.remove(u'-').remove(u'.').remove(u' ');
     return c.query(QStringLiteral("SELECT IdCuenta, Cuenta, TipoCuenta FROM ContaCuentas WHERE Activa = 'S' ") + condition
                        + QStringLiteral(" AND (LOWER(IdCuenta) LIKE ? ESCAPE '\\' OR LOWER(Cuenta) LIKE ? ESCAPE '\\') ORDER BY IdCuenta"),
-                   {containsPattern(code.isEmpty() ? filter : code), containsPattern(filter)});
+                   {Dialect::containsPattern(code.isEmpty() ? filter : code), Dialect::containsPattern(filter)});
 }
 
 // Detail accounts, for the ledger accounts of a bank account.

@@ -26,12 +26,10 @@ static Result options(Ctx& c)
 // Options of the module whose name holds the text (any case); rights are checked when one is opened.
 static Result search(Ctx& c)
 {
-    const QString text = c.text(u"Consulta").trimmed();
-    QString pattern = text.toLower();
-    pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    const QString pattern = Dialect::containsPattern(c.text(u"Consulta").trimmed());
     return c.query(QStringLiteral("SELECT IdTabla, IdMenu, Nombre FROM Menu WHERE IdModulo = ? AND Tipo = 'O' "
                                   "AND LOWER(Nombre) LIKE ? ESCAPE '\\' ORDER BY Orden"),
-                   {c.text(u"IdModulo"), QStringLiteral("%") + pattern + QStringLiteral("%")});
+                   {c.text(u"IdModulo"), pattern});
 }
 
 static Result addFavourite(Ctx& c)

@@ -16,9 +16,13 @@ static Result login(Ctx& c)
         return r;
     };
     const Result u = c.query(QStringLiteral("SELECT IdUsuario, Nombre, Clave, Activo, ResetPassword FROM Usuarios WHERE LOWER(IdUsuario) = LOWER(?)"), {user});
-    // An unknown user and a wrong password get the same answer: the login tells nobody which
-    // user names exist. Only the holder of the right password learns more.
-    if (u.empty() || !verifyPassword(password, u.rows.front()[2].toString()))
+    // An unknown user and a wrong password get the same answer, after the same work: the login
+    // tells nobody which user names exist. Only the holder of the right password learns more.
+    if (u.empty()) {
+        spendPasswordWork(password);
+        return refuse(QStringLiteral("El usuario o la contraseña no son correctos."));
+    }
+    if (!verifyPassword(password, u.rows.front()[2].toString()))
         return refuse(QStringLiteral("El usuario o la contraseña no son correctos."));
     const QVariantList& row = u.rows.front();
     if (row[3].toString() != u"S")
@@ -41,8 +45,15 @@ static Result changePassword(Ctx& c)
     const QString current = c.text(u"CLAVE");
     const QString next = c.text(u"NUEVA");
     const Result u = c.query(QStringLiteral("SELECT IdUsuario, Clave FROM Usuarios WHERE LOWER(IdUsuario) = LOWER(?) AND Activo = 'S'"), {user});
-    if (u.empty() || !verifyPassword(current, u.rows.front()[1].toString()))
+    if (u.empty()) {
+        spendPasswordWork(current);
         return numericStatus(0);
+    }
+    if (!verifyPassword(current, u.rows.front()[1].toString()))
+        return numericStatus(0);
+    // An empty password would let anyone in who knows the user name.
+    if (next.isEmpty())
+        c.refuse(QStringLiteral("La nueva contraseña no puede estar vacía."));
     c.exec(QStringLiteral("UPDATE Usuarios SET Clave = ?, ResetPassword = 0 WHERE IdUsuario = ?"), {hashPassword(next), u.rows.front()[0]});
     return numericStatus(1);
 }

@@ -101,6 +101,10 @@ int main(int argc, char** argv)
             return usage();
         if (opt.demo && opt.companyName == u"Mi Empresa, S.A.")
             opt.companyName = QStringLiteral("Distribuidora La Ceiba, S.A.");
+        if (passwordGiven && opt.adminPassword.isEmpty()) {
+            err << "La contraseña del administrador no puede quedar vacía.\n";
+            return 1;
+        }
         if (!passwordGiven) {
             if (opt.demo) {
                 opt.adminPassword = QStringLiteral("admin");
@@ -117,7 +121,7 @@ int main(int argc, char** argv)
             err << e << "\n";
             return 1;
         }
-        out << "Base de datos creada: " << file << " (" << opt.companyName << ")\n";
+        out << "Base de datos creada: " << cdb::shownAddress(file) << " (" << opt.companyName << ")\n";
         out << "Usuarios para ingresar:\n";
         out << "  admin / " << (passwordGiven || !opt.demo ? QStringLiteral("(la contraseña indicada)") : QStringLiteral("admin"))
             << "  Administrador del Sistema\n";
@@ -177,7 +181,7 @@ int main(int argc, char** argv)
             err << e << "\n";
             return 1;
         }
-        out << "Empresa copiada de " << args[0] << " a " << args[1] << ": " << summary << "\n";
+        out << "Empresa copiada de " << cdb::shownAddress(args[0]) << " a " << cdb::shownAddress(args[1]) << ": " << summary << "\n";
         return 0;
     }
     if (verb == u"set") {
@@ -214,9 +218,9 @@ int main(int argc, char** argv)
         for (const QString& line : report.lines())
             out << line << "\n";
         if (report.findings.empty())
-            out << "Revisión de " << args[0] << ": sin hallazgos (" << report.storage.join(QStringLiteral("; ")) << ").\n";
+            out << "Revisión de " << cdb::shownAddress(args[0]) << ": sin hallazgos (" << report.storage.join(QStringLiteral("; ")) << ").\n";
         else
-            out << "Revisión de " << args[0] << ": " << report.findings.size()
+            out << "Revisión de " << cdb::shownAddress(args[0]) << ": " << report.findings.size()
                 << (report.findings.size() == 1 ? " hallazgo.\n" : " hallazgos.\n");
         return report.findings.empty() ? 0 : 1;
     }

@@ -80,10 +80,16 @@ TEST_F(PasswordChange, LeavingARequiredChangeEndsTheProgram)
     EXPECT_EQ(programEnded, 1);
 }
 
-TEST_F(PasswordChange, EmptyNewPasswordIsSentEmpty)
+// The window sends an empty new password as it is; the company database refuses it, so nobody can
+// log in without a password and the old one stays.
+TEST_F(PasswordChange, EmptyNewPasswordIsSentEmptyAndRefused)
 {
     fill("demo", "", "");
     window->btActualizar->click();
+    settle();
     EXPECT_EQ(takeCommands(), QStringList({"Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='', @OPCION='02'"}));
-    EXPECT_EQ(loginError(""), "");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.last().contains(QString::fromUtf8("La nueva contraseña no puede estar vacía."))) << messages.last().toStdString();
+    EXPECT_EQ(loginError(""), QString::fromUtf8("El usuario o la contraseña no son correctos."));
+    EXPECT_EQ(loginError("demo"), "");
 }

@@ -1,4 +1,9 @@
+#include "companydb/database.h"
 #include "support/fixtures.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 
 class Users : public CompanyDbTest {
 protected:
@@ -51,6 +56,51 @@ TEST_P(Users, PasswordChangeChecksTheCurrentOne)
     const QVariantList row = login("demo", "Nueva1");
     EXPECT_EQ(row[0].toString(), "");
     EXPECT_EQ(row[2].toInt(), 0); // the forced-change mark is cleared
+}
+
+// The time of the answer does not tell whether the user exists: an unknown user costs the same
+// password work as a wrong password for a real one.
+TEST_P(Users, UnknownUserTakesAsLongAsAWrongPassword)
+{
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    ASSERT_TRUE(d) << e.toStdString();
+    auto ms = [&](const QString& text) {
+        QElapsedTimer t;
+        t.start();
+        cdb::Result r;
+        EXPECT_TRUE(d->execute(text, &r, &e)) << e.toStdString();
+        return t.nsecsElapsed() / 1e6;
+    };
+    auto medianMs = [&](const QString& text) {
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i)
+            times.push_back(ms(text));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const QString login = "Exec cdxGetUsuarios @Opcion='03', @IdUsuario='%1', @Contrasena='mala', @Modulo='CB'";
+    const QString change = "Exec cdxSetUsuarios @IDUSUARIO='%1', @CLAVE='mala', @NUEVA='Nueva1', @OPCION='02'";
+    ms(login.arg("demo")); // statements prepared
+    ms(change.arg("demo"));
+    for (const QString& text : {login, change}) {
+        const double known = medianMs(text.arg("demo"));
+        const double unknown = medianMs(text.arg("nadie"));
+        EXPECT_GE(unknown, 0.5 * known) << "unknown " << unknown << " ms, known " << known << " ms: " << text.toStdString();
+        EXPECT_LE(unknown, 2.0 * known) << "unknown " << unknown << " ms, known " << known << " ms: " << text.toStdString();
+    }
+}
+
+TEST_P(Users, AnEmptyNewPasswordIsRefused)
+{
+    QString e;
+    auto d = cdb::Database::open(dbPath, &e);
+    ASSERT_TRUE(d) << e.toStdString();
+    cdb::Result r;
+    EXPECT_FALSE(d->execute("Exec cdxSetUsuarios @IDUSUARIO='demo', @CLAVE='demo', @NUEVA='', @OPCION='02'", &r, &e));
+    EXPECT_EQ(e, QString::fromUtf8("La nueva contraseña no puede estar vacía."));
+    EXPECT_EQ(login("demo", "demo")[0].toString(), "");
+    EXPECT_EQ(login("demo", "")[0].toString(), QString::fromUtf8("El usuario o la contraseña no son correctos."));
 }
 
 TEST_P(Users, RightsPerUserAndOption)
