@@ -3,6 +3,7 @@
 #include "companydb/connection.h"
 #include "companydb/parser.h"
 #include "companydb/procedure.h"
+#include "companydb/rights.h"
 #include "companydb/schema.h"
 #include "companydb/upgrade.h"
 
@@ -118,7 +119,7 @@ static const std::vector<Plain>& plainStatements()
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
+Database::Database(std::shared_ptr<Connection> c, QString sessionUser) : c_(std::move(c)), sessionUser_(std::move(sessionUser)) {}
 Database::~Database() = default;
 QString Database::address() const { return c_->address(); }
 Backend Database::backend() const { return c_->backend(); }
@@ -211,8 +212,13 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     static const bool zoneSettled = (settleLocalZone(), true);
     Q_UNUSED(zoneSettled);
     const QString key = poolKey(address, login);
+    // a session user works on the pooled connection through a Database of its own
+    const QString sessionUser = login.sessionUser.trimmed();
+    auto forSession = [&](const std::shared_ptr<Database>& db) {
+        return sessionUser.isEmpty() ? db : std::shared_ptr<Database>(new Database(db->c_, sessionUser));
+    };
     if (auto it = pool().constFind(key); pooled && it != pool().cend())
-        return *it;
+        return forSession(*it);
     const bool pg = isPostgresAddress(address);
     const QString where = pg ? address.trimmed() : QFileInfo(address).absoluteFilePath();
     if (!pg && !checkFile(address, error))
@@ -231,7 +237,7 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     std::shared_ptr<Database> db(new Database(std::move(c)));
     if (pooled)
         pool().insert(key, db);
-    return db;
+    return forSession(db);
 }
 
 bool Database::execute(const QString& text, Result* result, QString* error)
@@ -266,6 +272,11 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                     return false;
                 }
             }
+            // a session user stamps its own login only
+            if (p.writes && !sessionUser_.isEmpty() && value.toString().trimmed().compare(sessionUser_, Qt::CaseInsensitive) != 0) {
+                *error = QStringLiteral("La sesión es del usuario \"%1\"; no se puede grabar a nombre de otro usuario.").arg(sessionUser_);
+                return false;
+            }
             const Call none;
             bool several = false;
             ok = c_->call(p.writes ? Access::Write : Access::Read, StatusRow::none(), &several,
@@ -292,7 +303,19 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                 : QStringLiteral("Falta el parámetro @Opcion para el procedimiento \"%1\".").arg(call->procedure);
             return false;
         }
-        ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
+        if (e->access == Access::Write && !sessionUser_.isEmpty()) {
+            // acting for the session user: its name on the call, its rights checked as the call starts
+            Call acting = *call;
+            actAs(sessionUser_, acting);
+            ok = c_->call(e->access, e->status, &e->severalStatements,
+                          [&](Ctx& c) {
+                              checkRights(c, sessionUser_);
+                              return e->handler(c);
+                          },
+                          acting, result, error);
+        } else {
+            ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
+        }
     }
     if (ok)
         prepareAnswer(*result);
