@@ -50,6 +50,16 @@ bool Registry::takesOption(const QString& procedure) const
     return p != procs_.cend() && !p->contains(QString());
 }
 
+QList<QPair<QString, QString>> Registry::registered(Access access) const
+{
+    QList<QPair<QString, QString>> list;
+    for (auto p = procs_.cbegin(); p != procs_.cend(); ++p)
+        for (auto o = p->cbegin(); o != p->cend(); ++o)
+            if (o->access == access)
+                list.append({p.key(), o.key()});
+    return list;
+}
+
 Registry& procedures()
 {
     static Registry r = [] {

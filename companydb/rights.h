@@ -19,7 +19,8 @@ void actAs(const QString& sessionUser, Call& call);
 void checkRights(Ctx& c, const QString& sessionUser);
 
 // The menu options that allow a writing procedure (any one of them will do); empty when any user
-// of the module may send it. Unknown to the table: nullptr.
+// of the module may send it. Unknown to the table: nullptr (such a procedure, one a test adds, is
+// checked for the user it names only).
 const QStringList* menuOptionsFor(const QString& procedure, const QString& option);
 
 } // namespace cdb

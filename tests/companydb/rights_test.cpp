@@ -5,6 +5,8 @@
 #include "support/fixtures.h"
 
 #include "companydb/database.h"
+#include "companydb/procedure.h"
+#include "companydb/rights.h"
 
 namespace {
 
@@ -182,3 +184,21 @@ TEST_P(Rights, WithoutSessionUserNothingIsHeldBack)
 }
 
 BOTH_BACKENDS(Rights);
+
+// Every writing procedure of the families says which menu options allow it (the tests' own
+// procedures, "cdxPrueba...", aside).
+TEST(RightsTable, EveryWritingProcedureHasItsMenuOptions)
+{
+    int known = 0;
+    for (const auto& [procedure, option] : cdb::procedures().registered(cdb::Access::Write)) {
+        if (procedure.startsWith(u"cdxprueba"))
+            continue;
+        EXPECT_NE(cdb::menuOptionsFor(procedure, option), nullptr) << procedure.toStdString() << " @Opcion='" << option.toStdString() << "'";
+        ++known;
+    }
+    EXPECT_GT(known, 0);
+    // the few that any user sends for himself: his favourites and his password
+    for (const auto& [procedure, option] : std::vector<std::pair<QString, QString>>{{"cdxSetMenu", "A"}, {"cdxSetMenu", "B"}, {"cdxSetUsuarios", "02"}})
+        EXPECT_TRUE(cdb::menuOptionsFor(procedure, option) && cdb::menuOptionsFor(procedure, option)->isEmpty()) << procedure.toStdString();
+    EXPECT_EQ(*cdb::menuOptionsFor("cdxSetBancosMovimientos", "09"), QStringList{"BM07"});
+}
