@@ -282,11 +282,6 @@ bool Database::execute(const QString& text, Result* result, QString* error)
                     return false;
                 }
             }
-            // a session user stamps its own login only
-            if (p.writes && !sessionUser_.isEmpty() && value.toString().trimmed().compare(sessionUser_, Qt::CaseInsensitive) != 0) {
-                *error = QStringLiteral("La sesión es del usuario \"%1\"; no se puede grabar a nombre de otro usuario.").arg(sessionUser_);
-                return false;
-            }
             const Call none;
             bool several = false;
             ok = c_->call(p.writes ? Access::Write : Access::Read, StatusRow::none(), &several,

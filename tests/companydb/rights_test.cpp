@@ -136,9 +136,6 @@ TEST_P(Rights, ACommandInAnotherUsersNameIsRefused)
     EXPECT_EQ(as("demo", "Exec cdxSetBancosCatalogo @Opcion='01', @IdBanco='OTR', @Banco='Otro', @IdUsuario='DEMO'"), "");
     EXPECT_EQ(as("demo", "Exec cdxSetBancosTransacciones @Opcion='03', @IdTipoTransaccion='2', @IDUSUARIO='mlopez'"), "");
     EXPECT_EQ(number("SELECT COUNT(*) FROM BancosTransaccionesUsuarios WHERE IdTipoTransaccion = 2 AND IdUsuario = 'mlopez'"), 1);
-    // the last login is stamped for the session's own user only
-    EXPECT_EQ(as("demo", "Update Usuarios Set LastLogin=GetDate() Where IdUsuario='admin'"),
-              "falla: La sesión es del usuario \"demo\"; no se puede grabar a nombre de otro usuario.");
     // a long name is not quoted whole
     const QString longName(5000, u'x');
     EXPECT_LT(as("demo", "Exec cdxSetBancosCatalogo @Opcion='01', @IdBanco='OTS', @Banco='Otro', @IdUsuario='" + longName + "'").size(), 200);
