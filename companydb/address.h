@@ -11,6 +11,12 @@ namespace cdb {
 struct Login {
     QString user;
     QString password;
+    // The person working in the program (`Usuarios.IdUsuario`), given by the program when it opens
+    // the company for that person. The database then acts for that user alone: a writing call that
+    // names another user is refused, one that names none is stamped with this one, and each writing
+    // procedure needs the menu option of the window that sends it (companydb/rights.cpp). Empty: the
+    // connection is not restricted (the tool, maintenance, whoever holds the database login).
+    QString sessionUser;
 };
 
 // The fixed database login of the suite: user "cdx"; its password is the setting CALDORA_DB_PASSWORD

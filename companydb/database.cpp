@@ -3,6 +3,7 @@
 #include "companydb/connection.h"
 #include "companydb/parser.h"
 #include "companydb/procedure.h"
+#include "companydb/rights.h"
 #include "companydb/schema.h"
 #include "companydb/upgrade.h"
 
@@ -53,6 +54,16 @@ bool Registry::takesOption(const QString& procedure) const
 {
     auto p = procs_.constFind(procedure.toLower());
     return p != procs_.cend() && !p->contains(QString());
+}
+
+QList<QPair<QString, QString>> Registry::registered(Access access) const
+{
+    QList<QPair<QString, QString>> list;
+    for (auto p = procs_.cbegin(); p != procs_.cend(); ++p)
+        for (auto o = p->cbegin(); o != p->cend(); ++o)
+            if (o->access == access)
+                list.append({p.key(), o.key()});
+    return list;
 }
 
 Registry& procedures()
@@ -124,7 +135,7 @@ static const std::vector<Plain>& plainStatements()
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
+Database::Database(std::shared_ptr<Connection> c, QString sessionUser) : c_(std::move(c)), sessionUser_(std::move(sessionUser)) {}
 Database::~Database() = default;
 QString Database::address() const { return c_->address(); }
 Backend Database::backend() const { return c_->backend(); }
@@ -217,8 +228,13 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     static const bool zoneSettled = (settleLocalZone(), true);
     Q_UNUSED(zoneSettled);
     const QString key = poolKey(address, login);
+    // a session user works on the pooled connection through a Database of its own
+    const QString sessionUser = login.sessionUser.trimmed();
+    auto forSession = [&](const std::shared_ptr<Database>& db) {
+        return sessionUser.isEmpty() ? db : std::shared_ptr<Database>(new Database(db->c_, sessionUser));
+    };
     if (auto it = pool().constFind(key); pooled && it != pool().cend())
-        return *it;
+        return forSession(*it);
     const bool pg = isPostgresAddress(address);
     const QString where = pg ? address.trimmed() : QFileInfo(address).absoluteFilePath();
     if (!pg && !checkFile(address, error))
@@ -231,7 +247,7 @@ std::shared_ptr<Database> Database::open(const QString& address, QString* error,
     std::shared_ptr<Database> db(new Database(std::move(c)));
     if (pooled)
         pool().insert(key, db);
-    return db;
+    return forSession(db);
 }
 
 // ---------------------------------------------------------------- texts of a call
@@ -372,7 +388,19 @@ bool Database::execute(const QString& text, Result* result, QString* error)
         }
         if (!checkTexts(*call, e->access == Access::Write, error))
             return false;
-        ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
+        if (e->access == Access::Write && !sessionUser_.isEmpty()) {
+            // acting for the session user: its name on the call, its rights checked as the call starts
+            Call acting = *call;
+            actAs(sessionUser_, acting);
+            ok = c_->call(e->access, e->status, &e->severalStatements,
+                          [&](Ctx& c) {
+                              checkRights(c, sessionUser_);
+                              return e->handler(c);
+                          },
+                          acting, result, error);
+        } else {
+            ok = c_->call(e->access, e->status, &e->severalStatements, e->handler, *call, result, error);
+        }
     }
     if (ok)
         prepareAnswer(*result);

@@ -19,7 +19,8 @@ class Ctx;
 class Database {
 public:
     // Opens a company database: a file path or a postgresql:// address (the login is used when the
-    // address names no user). Connections are pooled per address, so opening again is cheap. An
+    // address names no user). Connections are pooled per address, so opening again is cheap; a
+    // login with a session user gives a Database that acts for that user on the pooled connection. An
     // older company is upgraded to this program's schema; a newer one is refused. Returns null with
     // a Spanish message in *error when it cannot be opened.
     static std::shared_ptr<Database> open(const QString& address, QString* error, const Login& login = fixedLogin());
@@ -86,14 +87,17 @@ public:
 
     QString address() const;
     QString path() const { return address(); }
+    // The user this Database acts for (empty: not restricted).
+    QString sessionUser() const { return sessionUser_; }
     Backend backend() const;
     int schemaVersion() const;
     ~Database();
 
 private:
-    explicit Database(std::unique_ptr<Connection> c);
+    explicit Database(std::shared_ptr<Connection> c, QString sessionUser = QString());
     static std::shared_ptr<Database> open(const QString& address, QString* error, const Login& login, bool pooled);
-    std::unique_ptr<Connection> c_;
+    std::shared_ptr<Connection> c_;
+    QString sessionUser_;
 };
 
 } // namespace cdb

@@ -120,6 +120,8 @@ public:
     };
     const Entry* find(const QString& procedure, const QString& option, bool* procedureKnown) const;
     bool takesOption(const QString& procedure) const;
+    // Every procedure and option registered for `access` (lower-case names).
+    QList<QPair<QString, QString>> registered(Access access) const;
 
 private:
     QHash<QString, QHash<QString, Entry>> procs_;

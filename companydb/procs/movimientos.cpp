@@ -369,6 +369,17 @@ Line readLine(Ctx& c)
     return l;
 }
 
+// A journal line changes its movement: stamped with the user the call acts for. The journal line
+// editor names no user; a session user's connection names it (an unrestricted connection that
+// names none leaves the stamp as it was).
+void stampLineChange(Ctx& c, qint64 movement)
+{
+    const QString user = c.text(u"IdUsuario", QString()).trimmed();
+    if (!user.isEmpty())
+        c.exec(QStringLiteral("UPDATE BancosMovimientos SET IdUsuarioModifica = ?, FechaModifica = ? WHERE IdTabla = ?"),
+               {user, Ctx::now(), movement});
+}
+
 Result addLine(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
@@ -378,37 +389,42 @@ Result addLine(Ctx& c)
                           "Automatica) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'N')"),
            {c.nextId(QStringLiteral("BancosMovimientosDiario")), id, l.account, orNull(l.branch), orNull(l.centre), orNull(l.section), l.debe,
             l.haber});
+    stampLineChange(c, id);
     return textStatus(QString());
 }
 
 // The movement of a journal line that may change: it exists, is not the automatic line, and its
-// movement is pending.
-void changeableLine(Ctx& c, qint64 line)
+// movement is pending. Answers the movement's key.
+qint64 changeableLine(Ctx& c, qint64 line)
 {
     const Result r = c.query(QStringLiteral("SELECT IdMovimiento, Automatica FROM BancosMovimientosDiario WHERE IdTabla = ?"), {line});
     if (r.empty())
         c.refuse(kNoLine);
-    pendingMovement(c, r.rows.front()[0].toLongLong(), kOnlyPendingChanges);
+    const qint64 movement = r.rows.front()[0].toLongLong();
+    pendingMovement(c, movement, kOnlyPendingChanges);
     if (r.rows.front()[1].toString() == u"S")
         c.refuse(kAutomaticLine);
+    return movement;
 }
 
 Result changeLine(Ctx& c)
 {
     const qint64 line = c.integer(u"IdTabla");
-    changeableLine(c, line);
+    const qint64 movement = changeableLine(c, line);
     const Line l = readLine(c);
     c.exec(QStringLiteral("UPDATE BancosMovimientosDiario SET IdCuenta = ?, IdSucursal = ?, IdCentroCosto = ?, IdSeccion = ?, Debe = ?, Haber = ? "
                           "WHERE IdTabla = ?"),
            {l.account, orNull(l.branch), orNull(l.centre), orNull(l.section), l.debe, l.haber, line});
+    stampLineChange(c, movement);
     return textStatus(QString());
 }
 
 Result deleteLine(Ctx& c)
 {
     const qint64 line = c.integer(u"IdTabla");
-    changeableLine(c, line);
+    const qint64 movement = changeableLine(c, line);
     c.exec(QStringLiteral("DELETE FROM BancosMovimientosDiario WHERE IdTabla = ?"), {line});
+    stampLineChange(c, movement);
     return textStatus(QString());
 }
 

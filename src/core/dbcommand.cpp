@@ -114,10 +114,12 @@ std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, i
 {
     // The company of the last connection string is kept while the pool keeps it: opening again is
     // then a pointer's check.
-    static QString lastString, lastAddress;
+    static QString lastString, lastAddress, lastUser;
     static cdb::Login lastLogin;
     static std::weak_ptr<cdb::Database> lastDatabase;
-    if (connectionString == lastString) {
+    // the company acts for the user who logged in: what that user may write is checked by the database
+    const QString user = appContext().userId.trimmed();
+    if (connectionString == lastString && user == lastUser) {
         if (auto db = lastDatabase.lock())
             return std::make_unique<EmbeddedConnection>(std::move(db));
     }
@@ -140,13 +142,16 @@ std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, i
         lastString = connectionString;
         lastLogin = login;
     }
-    auto db = cdb::Database::open(lastAddress, error, lastLogin);
+    cdb::Login login = lastLogin;
+    login.sessionUser = user;
+    auto db = cdb::Database::open(lastAddress, error, login);
     if (!db) {
         lastString.clear();
         lastAddress.clear();
         return nullptr;
     }
     lastDatabase = db;
+    lastUser = user;
     return std::make_unique<EmbeddedConnection>(std::move(db));
 }
 

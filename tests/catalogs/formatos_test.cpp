@@ -278,6 +278,7 @@ protected:
         ASSERT_TRUE(cdb::Database::create(blank, o, &e)) << e.toStdString();
         dbPath = blank;
         appContext().connectionString = connectionStringFor(blank);
+        appContext().userId = QStringLiteral("admin"); // the only user of a new company
         ASSERT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos").rows[0][0].toInt(), 0);
     }
 };
