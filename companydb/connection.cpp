@@ -932,16 +932,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
     for (int attempt = 1;; ++attempt) {
         committing = false;
         try {
-            if (staleStatements_) {
-                rollback();
-                forgetStatements();
-                loadColumnTypes();
-                staleStatements_ = false;
-                QString why;
-                if (recordedVersion(*this, &why) > currentSchemaVersion())
-                    throw Failure{QStringLiteral("La base de datos de la empresa fue actualizada por una versión más reciente del programa. "
-                                                 "Cierre el programa y actualícelo en esta estación.")};
-            }
+            refreshStaleStatements();
             lazyRead_ = access == Access::Read && !(severalStatements && *severalStatements);
             if (lazyRead_) {
                 // one statement is consistent by itself: a reading call starts its transaction only
@@ -1040,6 +1031,22 @@ void Connection::control(const QString& sql, const QString& what)
         raise(q.lastError(), what, Access::Write);
 }
 
+// The schema changed under the prepared statements (another workstation upgraded the company):
+// they are prepared again, unless the company is now newer than this program.
+void Connection::refreshStaleStatements()
+{
+    if (!staleStatements_)
+        return;
+    rollback();
+    forgetStatements();
+    loadColumnTypes();
+    staleStatements_ = false;
+    QString why;
+    if (recordedVersion(*this, &why) > currentSchemaVersion())
+        throw Failure{QStringLiteral("La base de datos de la empresa fue actualizada por una versión más reciente del programa. "
+                                     "Cierre el programa y actualícelo en esta estación.")};
+}
+
 bool Connection::beginUnit(QString* error)
 {
     if (unitDepth_ > 0) {
@@ -1065,12 +1072,7 @@ bool Connection::beginUnit(QString* error)
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            if (staleStatements_) {
-                rollback();
-                forgetStatements();
-                loadColumnTypes();
-                staleStatements_ = false;
-            }
+            refreshStaleStatements();
             lazyRead_ = false;
             begin(Access::Write);
             unitDrawn_.assign(1, drawn_);

@@ -146,6 +146,7 @@ private:
     int appliedWait_ = -1;                       // the lock wait this connection was told
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
+    void refreshStaleStatements();
     bool staleStatements_ = false;              // the schema changed under the prepared statements
     qint64 commits_ = 0;                         // writing transactions committed
     bool writing_ = false;                       // the open transaction writes
