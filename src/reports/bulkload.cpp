@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/xlsxreader.h"
 #include "platform/spreadsheet/xlsxupdate.h"
 
+#include <cmath>
 #include <QHash>
 #include <QMap>
 #include <optional>
@@ -280,7 +281,11 @@ void loadMovementsFile(const QString& path)
             RecordSet found = DbCommand::run(find);
             if (!found)
                 return Outcome::Failed;
-            if (!found.eof() && found.number(u"TipoConcilia") == 2) {
+            // (the same document with other amounts or another date is a different row: refused as it came)
+            const bool same = !found.eof() && found.number(u"TipoConcilia") == 2
+                && std::llround(found.number(u"Valor") * 10000) == std::llround((row.g + row.h + row.i + row.j) * 10000)
+                && found.dateTime(u"Fecha").date() == row.date;
+            if (same) {
                 *id = qint64(found.number(u"IdTabla"));
                 return Outcome::AlreadyLoaded;
             }

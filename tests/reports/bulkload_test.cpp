@@ -356,6 +356,15 @@ TEST_F(BulkLoad, LoadingAgainListsTheRowsAlreadyLoaded)
     EXPECT_EQ(takeCommands().filter("Exec cdxSetBancosMovimientos @Opcion='02'"), QStringList());
     EXPECT_EQ(readBackBook(path(), 3), first);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero IN (772001, 772002)").rows[0][0].toInt(), 2);
+
+    // the same document numbers with another amount or date are other rows: refused, never taken as loaded
+    load(book({row(772001, 5002, {{"G", 101}}), row(772002, 5003, {{"F", QJsonObject{{"date", "2026-11-21"}}}})}));
+    const QString exists = QString::fromUtf8("Ya existe el documento No. %1 en esta cuenta y transacción.");
+    EXPECT_EQ(messages.texts().filter("Fila"),
+              QStringList({QString::fromUtf8("Estas filas no se cargaron; no dejaron ningún movimiento:\nFila 2 (celda E2): ") + exists.arg(772001) + "\n" + QString::fromUtf8("Fila 3 (celda E3): ")
+                           + exists.arg(772002)}))
+        << messages.texts().join("|").toStdString();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero IN (772001, 772002)").rows[0][0].toInt(), 2);
 }
 
 // A load that stopped half-way (its keys never reached the file) is completed by loading the same
