@@ -73,15 +73,8 @@ qint64 toCents(qint64 v)
     return cents * 100;
 }
 
-// A stored amount in the accounting currency, as the journal shows it (stored × TasaConta,
-// rounded); nothing when the product lies beyond 64 bits.
-std::optional<qint64> accounting(qint64 stored, double rate)
-{
-    const double v = std::round(double(stored) * rate);
-    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
-        return std::nullopt;
-    return qint64(v);
-}
+// A stored amount in the accounting currency, as the journal shows it.
+std::optional<qint64> accounting(qint64 stored, double rate) { return bancos::accountingAmount(stored, rate); }
 
 class Checker {
 public:

@@ -89,13 +89,32 @@ qint64 Sum::answered(const Ctx& c, const QString& what) const
     return qint64(total_);
 }
 
-qint64 accounting(const Ctx& c, qint64 stored, double rate)
+std::optional<qint64> accountingAmount(qint64 stored, double rate)
 {
     const double product = std::round(double(stored) * rate);
     if (!(std::fabs(product) < 9223372036854775808.0))
+        return std::nullopt;
+    return qint64(product);
+}
+
+qint64 accounting(const Ctx& c, qint64 stored, double rate)
+{
+    const std::optional<qint64> a = accountingAmount(stored, rate);
+    if (!a)
         c.refuse(QStringLiteral("El monto %1 por la tasa contable %2 está fuera del rango que se admite.")
                      .arg(amountText(stored), QString::number(rate, 'f', 8)));
-    return qint64(product);
+    return *a;
+}
+
+void addReportDate(Result& r)
+{
+    const QDateTime now = Ctx::now();
+    r.columns << QStringLiteral("REPORTDATE");
+    if (r.types.size() < size_t(r.columns.size()))
+        r.types.resize(r.columns.size() - 1, ColumnType::Any);
+    r.types.push_back(ColumnType::DateTime);
+    for (QVariantList& row : r.rows)
+        row << now;
 }
 
 bool holdsType(Ctx& c, const QString& user, qint64 type)

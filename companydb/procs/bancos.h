@@ -3,6 +3,8 @@
 // a document number is read and how an amount is written in a message.
 #include "companydb/procedure.h"
 
+#include <optional>
+
 namespace cdb::bancos {
 
 // The account as every list names it: bank name, " - ", account number, one blank and the
@@ -81,9 +83,14 @@ private:
 // The refusal of a sum beyond what an amount field shows.
 QString sumOutOfRange(const QString& what);
 
-// An amount in the accounting currency: a stored amount (ten-thousandths) times a rate, rounded
-// half away from zero. A product beyond the money type refuses the call.
+// An amount in the accounting currency, as the journal shows it: a stored amount (ten-thousandths)
+// times a rate, rounded half away from zero; nothing when the product lies beyond 64 bits.
+std::optional<qint64> accountingAmount(qint64 stored, double rate);
+// The same inside a call: a product beyond the money type refuses the call.
 qint64 accounting(const Ctx& c, qint64 stored, double rate);
+
+// The clock on every row of a report's answer: a date-time column REPORTDATE.
+void addReportDate(Result& r);
 
 // Whether the user holds the transaction type (BancosTransaccionesUsuarios), compared without
 // regard to case.

@@ -96,17 +96,6 @@ const QString kOutstanding = QStringLiteral(
     "WHERE m.IdBancoCuenta = ? AND m.Estado = 'R' AND m.Fecha <= ? AND m.IdConciliacion IS NULL "
     "ORDER BY t.Descripcion, m.Fecha, m.Numero, m.IdTabla");
 
-void addReportDate(Result& r)
-{
-    const QDateTime now = Ctx::now();
-    r.columns << QStringLiteral("REPORTDATE");
-    if (!r.types.empty())
-        r.types.resize(r.columns.size() - 1, ColumnType::Any);
-    r.types.push_back(ColumnType::DateTime);
-    for (QVariantList& row : r.rows)
-        row << now;
-}
-
 // ------------------------------------------------------------------ the list's banks and accounts
 
 Result banks(Ctx& c) { return c.query(QStringLiteral("SELECT Banco, IdBanco AS Codigo FROM Bancos ORDER BY Banco, IdBanco")); }
@@ -224,7 +213,7 @@ Result outstanding(Ctx& c)
     const auto r = findReconciliation(c, c.integer(u"IdConciliacion"));
     Result out = c.query(kOutstanding, {r ? r->account : qint64(-1), r ? r->last : QDate(1900, 1, 1)});
     out.setType(u"Total", ColumnType::Amount);
-    addReportDate(out);
+    bancos::addReportDate(out);
     return out;
 }
 

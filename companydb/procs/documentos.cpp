@@ -20,18 +20,6 @@ namespace cdb {
 
 namespace {
 
-// The server's clock on every row of a report's answer, as a date-time.
-void addReportDate(Result& r)
-{
-    const QDateTime now = Ctx::now();
-    r.columns << QStringLiteral("REPORTDATE");
-    if (r.types.size() < size_t(r.columns.size()))
-        r.types.resize(r.columns.size() - 1, ColumnType::Any);
-    r.types.push_back(ColumnType::DateTime);
-    for (QVariantList& row : r.rows)
-        row << now;
-}
-
 // A document number of a search: 0 (or none) means any number, a whole number of 1 to 18 digits
 // that number, and any other number matches nothing (-1). A text that is no number fails the call.
 qint64 searchNumber(const Ctx& c)
@@ -192,7 +180,7 @@ Result record(Ctx& c)
                           hasLine ? QVariant(bancos::accounting(c, debe, rate)) : QVariant(),
                           hasLine ? QVariant(bancos::accounting(c, haber, rate)) : QVariant()});
     }
-    addReportDate(r);
+    bancos::addReportDate(r);
     return r;
 }
 

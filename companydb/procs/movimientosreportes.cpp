@@ -10,17 +10,6 @@ namespace cdb {
 
 namespace {
 
-void addReportDate(Result& r)
-{
-    const QDateTime now = Ctx::now();
-    r.columns << QStringLiteral("REPORTDATE");
-    if (!r.types.empty())
-        r.types.resize(r.columns.size() - 1, ColumnType::Any);
-    r.types.push_back(ColumnType::DateTime);
-    for (QVariantList& row : r.rows)
-        row << now;
-}
-
 // Every pending movement, left-joined to its journal lines, by movement and line key: one row per
 // line with the movement's columns repeated, one row with empty line columns for a movement that
 // has none. Debe and Haber in the accounting currency; CCosto names the line's branch, cost centre
@@ -67,7 +56,7 @@ Result pendingWithLines(Ctx& c)
         }
         r.rows.push_back(std::move(row));
     }
-    addReportDate(r);
+    bancos::addReportDate(r);
     return r;
 }
 
@@ -93,7 +82,7 @@ Result accountMovements(Ctx& c, bool byNumber)
     sql += byNumber ? QStringLiteral("ORDER BY m.Numero, m.Fecha, m.IdTabla") : QStringLiteral("ORDER BY m.Fecha, m.Numero, m.IdTabla");
     Result r = c.query(sql, binds);
     r.setType(u"Valor", ColumnType::Amount);
-    addReportDate(r);
+    bancos::addReportDate(r);
     return r;
 }
 

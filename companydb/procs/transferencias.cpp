@@ -121,10 +121,6 @@ double accountingRate(Ctx& c, const QString& currency, const QDate& day)
     return std::round(rate.toDouble() * 1e8) / 1e8;
 }
 
-// An amount in the accounting currency: a stored amount (ten-thousandths) times the movement's
-// rate, as apply and the journal grid reckon it.
-qint64 accounting(qint64 stored, double rate) { return std::llround(double(stored) * rate); }
-
 QString rateText(double rate) { return QString::number(rate, 'f', 8); }
 
 // The ledger account a parameter names, when it is an active detail account; else empty.
@@ -294,6 +290,7 @@ Result transfer(Ctx& c, bool byCheck)
                                                                             : outRate < inRate;
         Leg& carrier = outCarries ? out : in;
         const Leg& other = outCarries ? in : out;
+        const auto accounting = [&c](qint64 stored, double rate) { return bancos::accounting(c, stored, rate); };
         const qint64 target = accounting(other.transit, other.tasaConta);
         qint64 best = std::llround(double(target) / carrier.tasaConta);
         for (const qint64 near : {best - 1, best + 1})

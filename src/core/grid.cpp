@@ -1,4 +1,5 @@
 #include "core/grid.h"
+#include "core/values.h"
 #include "core/dbcommand.h"
 
 #include <QAbstractTableModel>
@@ -26,20 +27,6 @@ bool reads(const QVariant& v)
     return s == u"1" || s == u"S" || s.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isTime(const QVariant& v) { return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate; }
 
@@ -50,7 +37,7 @@ int compareCells(const QVariant& a, const QVariant& b)
     const bool nb = b.isNull() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
     if (na || nb)
         return int(nb) - int(na);
-    if (isNumber(a) && isNumber(b)) {
+    if (isNumberValue(a) && isNumberValue(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }

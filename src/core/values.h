@@ -5,6 +5,27 @@
 #include <QString>
 #include <QVariant>
 
+// Whether a value holds a number (an integer or floating type of any width), not a text of digits:
+// what grids sort as numbers and spreadsheets and reports write as numbers.
+inline bool isNumberValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A typed amount: 0 for null or empty; "," dropped; the longest number at the start (blanks ignored).
 // Never fails: a number beyond a double's range reads as an infinity of its sign (which sqlNumber
 // and amountRefusal refuse), one below it as 0.

@@ -72,10 +72,7 @@ TEST_P(Users, UnknownUserTakesAsLongAsAWrongPassword)
         EXPECT_TRUE(d->execute(text, &r, &e)) << e.toStdString();
         return t.nsecsElapsed() / 1e6;
     };
-    auto medianMs = [&](const QString& text) {
-        std::vector<double> times;
-        for (int i = 0; i < 7; ++i)
-            times.push_back(ms(text));
+    auto median = [](std::vector<double> times) {
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
@@ -84,8 +81,14 @@ TEST_P(Users, UnknownUserTakesAsLongAsAWrongPassword)
     ms(login.arg("demo")); // statements prepared
     ms(change.arg("demo"));
     for (const QString& text : {login, change}) {
-        const double known = medianMs(text.arg("demo"));
-        const double unknown = medianMs(text.arg("nadie"));
+        // taken in turns, so a busy machine weighs on both alike
+        std::vector<double> knownTimes, unknownTimes;
+        for (int i = 0; i < 9; ++i) {
+            knownTimes.push_back(ms(text.arg("demo")));
+            unknownTimes.push_back(ms(text.arg("nadie")));
+        }
+        const double known = median(knownTimes);
+        const double unknown = median(unknownTimes);
         EXPECT_GE(unknown, 0.5 * known) << "unknown " << unknown << " ms, known " << known << " ms: " << text.toStdString();
         EXPECT_LE(unknown, 2.0 * known) << "unknown " << unknown << " ms, known " << known << " ms: " << text.toStdString();
     }

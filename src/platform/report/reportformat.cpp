@@ -11,22 +11,6 @@ namespace rpt {
 
 namespace {
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDateType(const QVariant& v) { return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate; }
 
@@ -278,7 +262,7 @@ QString formatDateValue(const QDateTime& dt, const QString& format)
 
 QString plainText(const QVariant& v)
 {
-    if (isNumberType(v)) {
+    if (isNumberValue(v)) {
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
             return plainNumber(v.toDouble());
         return v.toString();
@@ -329,7 +313,7 @@ QString formatValue(const QVariant& value, const QString& format)
         const QDateTime dt = dateOf(value);
         return dt.isValid() ? formatDateValue(dt, format) : plainText(value);
     }
-    if (isNumberType(value))
+    if (isNumberValue(value))
         return formatNumberValue(value.toDouble(), format);
     if (value.typeId() == QMetaType::QString) {
         double n = 0;
@@ -343,7 +327,7 @@ QVariant typedValue(const QVariant& value, const QString& format)
 {
     if (value.isNull() || !value.isValid())
         return {};
-    if (isNumberType(value))
+    if (isNumberValue(value))
         return value.toDouble();
     if (isDateType(value))
         return dateOf(value);

@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/gridexport.h"
+#include "core/values.h"
 #include "companydb/clock.h"
 
 #include "core/grid.h"
@@ -31,20 +32,6 @@ QString dateFormatOf(const QDateTime& value)
     return value.time() == QTime(0, 0) ? QStringLiteral("dd-mmm-yyyy") : QStringLiteral("dd-mmm-yyyy hh:mm:ss");
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -81,10 +68,10 @@ bool writeGrid(const DataGrid& grid, const QString& path, int firstColumn)
             const int c = columns[i];
             const QVariant v = grid.value(r, c);
             bool ok;
-            if (isNumber(v) && (xlsx::shownWholeNeedsText(v.toString()))) {
+            if (isNumberValue(v) && (xlsx::shownWholeNeedsText(v.toString()))) {
                 // a key or a document number beyond the 15 digits a spreadsheet number keeps
                 ok = w.writeText(r, int(i), v.toString());
-            } else if (isNumber(v)) {
+            } else if (isNumberValue(v)) {
                 if (numberFormats[i] < 0)
                     numberFormats[i] = w.format(xlsx::formattedCells(numberFormatOf(grid.text(r, c))));
                 ok = w.writeNumber(r, int(i), v.toDouble(), numberFormats[i]);

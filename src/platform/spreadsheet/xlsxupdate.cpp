@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/xlsxupdate.h"
+#include "core/values.h"
 
 #include "platform/spreadsheet/xlsxpackage.h"
 #include "platform/spreadsheet/xlsxsheetxml.h"
@@ -34,24 +35,6 @@ QByteArray numberText(double v)
     return QByteArray(buf, r.ptr - buf);
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QByteArray escapeText(const QString& text)
 {
@@ -169,7 +152,7 @@ struct SheetEdit {
         c.remove_attribute("t");
         if (value.isNull())
             return;
-        if (isNumber(value) && std::isfinite(value.toDouble())) {
+        if (isNumberValue(value) && std::isfinite(value.toDouble())) {
             c.append_child(name("v").constData()).append_child(pugi::node_pcdata).set_value(numberText(value.toDouble()).constData());
             return;
         }
@@ -537,7 +520,7 @@ private:
         QByteArray out = "<" + c + " r=\"" + cellName(row, edit_->column).toLatin1() + "\"" + keptAttributes;
         if (value.isNull())
             return out + "/>";
-        if (isNumber(value) && std::isfinite(value.toDouble()))
+        if (isNumberValue(value) && std::isfinite(value.toDouble()))
             return out + "><" + prefix_ + "v>" + numberText(value.toDouble()) + "</" + prefix_ + "v></" + c + ">";
         const QString text = value.toString();
         const bool preserve = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());

@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/xlsxwriter.h"
+#include "core/values.h"
 
 #include "core/formats.h"
 
@@ -290,11 +291,6 @@ bool Writer::write(int row, int column, const QVariant& value, int format)
         if (value.toULongLong() > quint64(largestExactWhole))
             return writeText(row, column, QString::number(value.toULongLong()), format);
         return writeNumber(row, column, value.toDouble(), format);
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return writeNumber(row, column, value.toDouble(), format);
     case QMetaType::QDate:
         return writeDate(row, column, value.toDate().startOfDay(), format);
     case QMetaType::QDateTime:
@@ -302,6 +298,8 @@ bool Writer::write(int row, int column, const QVariant& value, int format)
     case QMetaType::Bool:
         return writeText(row, column, value.toBool() ? QStringLiteral("Sí") : QStringLiteral("No"), format);
     default:
+        if (isNumberValue(value)) // the other widths: exact in a double
+            return writeNumber(row, column, value.toDouble(), format);
         return writeText(row, column, value.isNull() ? QString() : value.toString(), format);
     }
 }
