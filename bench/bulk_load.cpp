@@ -18,7 +18,7 @@
 #include "platform/spreadsheet/xlsxreader.h"
 #include "platform/spreadsheet/xlsxupdate.h"
 #include "platform/spreadsheet/xlsxwriter.h"
-#include "reports/bulkload.h"
+#include "movements/bulkload.h"
 
 #include <QApplication>
 #include <QDate>

@@ -12,7 +12,7 @@
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
 #include "reports/arMovimientosP.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app/frmMenu.h"
 #include "companydb/clock.h"
-#include "app/access.h"
+#include "core/access.h"
 #include "app/frmSys_Password.h"
 
 #include "core/appcontext.h"

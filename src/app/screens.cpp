@@ -6,7 +6,6 @@
 #include "movements/movements.h"
 #include "reports/queries.h"
 #include "reconciliation/reconciliation.h"
-#include "reports/bulkload.h"
 
 void registerScreens()
 {
@@ -24,9 +23,5 @@ void registerScreens()
     table.insert(QStringLiteral("BN00"), openConsultaDocumentos);
     table.insert(QStringLiteral("BM00"), openAnulaciones);
     table.insert(QStringLiteral("BM05"), openConciliaciones);
-    // the bulk load has no window: it runs while the menu waits hidden, which shows again after it
-    table.insert(QStringLiteral("BM09"), [] {
-        runBulkLoad();
-        return static_cast<Window*>(nullptr);
-    });
+    table.insert(QStringLiteral("BM09"), openCargaMovimientos);
 }

@@ -1,5 +1,5 @@
 #include "catalogs/frmCat_Transacciones.h"
-#include "app/frmPermisosCon.h"
+#include "lookups/frmPermisosCon.h"
 #include "catalogs/frmCat_TransaccionesData.h"
 #include "core/appcontext.h"
 #include "core/grid.h"

@@ -1,5 +1,5 @@
 #include "movements/frmMov_BancosTranData.h"
-#include "app/access.h"
+#include "core/access.h"
 #include "core/appcontext.h"
 #include "core/auditblock.h"
 #include "core/combo.h"

@@ -4,7 +4,7 @@
 #include "core/dbcommand.h"
 #include "core/values.h"
 #include "platform/report/reportpreview.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 using namespace rpt;
 

@@ -4,7 +4,7 @@
 #include "reconciliation/frmMov_ConciliacionesNew.h"
 #include "reconciliation/reconciliation.h"
 
-#include "app/access.h"
+#include "core/access.h"
 #include "core/appcontext.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"

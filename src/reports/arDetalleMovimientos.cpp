@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/xlsxwriter.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "platform/report/reportformat.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/xlsxwriter.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 
 #include "core/appcontext.h"
 #include "platform/report/reportformat.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "core/values.h"
 #include "platform/report/reportpreview.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 namespace reports {
 

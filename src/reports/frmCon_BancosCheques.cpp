@@ -1,6 +1,6 @@
 #include "reports/frmCon_BancosCheques.h"
 
-#include "app/access.h"
+#include "core/access.h"
 #include "core/appcontext.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
@@ -12,7 +12,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/gridexport.h"
 #include "reports/arMovBanco.h"
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

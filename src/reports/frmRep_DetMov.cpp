@@ -7,7 +7,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "reports/arDetalleMovimientos.h"
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

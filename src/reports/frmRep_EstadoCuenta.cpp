@@ -9,7 +9,7 @@
 #include "core/values.h"
 #include "platform/spreadsheet/xlsxwriter.h"
 #include "reports/arEstadoCuenta.h"
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 #include "reports/statementbook.h"
 
 #include <QDateEdit>

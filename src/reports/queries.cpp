@@ -1,8 +1,6 @@
 #include "reports/queries.h"
 #include "reports/frmCon_BancosCheques.h"
-#include "reports/frmMov_Anulaciones.h"
 #include "reports/frmRep_EstadoCuenta.h"
 
 Window* openEstadoCuenta() { return new frmRep_EstadoCuenta; }
 Window* openConsultaDocumentos() { return new frmCon_BancosCheques; }
-Window* openAnulaciones() { return new frmMov_Anulaciones; }

@@ -5,4 +5,3 @@ class Window;
 
 Window* openEstadoCuenta();       // "BR00": account statement
 Window* openConsultaDocumentos(); // "BN00": document query
-Window* openAnulaciones();        // "BM00": voids

@@ -1,8 +1,8 @@
 #include "support/fixtures.h"
 
-#include "app/access.h"
-#include "app/frmCon_Usuarios.h"
-#include "app/frmPermisosCon.h"
+#include "core/access.h"
+#include "lookups/frmCon_Usuarios.h"
+#include "lookups/frmPermisosCon.h"
 #include "core/appcontext.h"
 #include "core/grid.h"
 

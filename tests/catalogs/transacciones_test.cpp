@@ -1,7 +1,7 @@
 // Transaction types and the hand-over to the access list.
 #include "helpers.h"
 
-#include "app/frmPermisosCon.h"
+#include "lookups/frmPermisosCon.h"
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_TransaccionesData.h"
 #include "core/appcontext.h"

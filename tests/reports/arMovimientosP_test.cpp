@@ -11,7 +11,7 @@
 #include "platform/report/reportformat.h"
 #include "platform/report/reportpainter.h"
 #include "reports/arMovimientosP.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QImage>
 #include <QRegularExpression>

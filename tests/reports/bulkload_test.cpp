@@ -9,7 +9,7 @@
 #include "app/screens.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
-#include "reports/bulkload.h"
+#include "movements/bulkload.h"
 
 #include <QCryptographicHash>
 #include <QDate>

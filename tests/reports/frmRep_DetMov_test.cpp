@@ -14,7 +14,7 @@
 #include "platform/report/reportpreview.h"
 #include "reports/arDetalleMovimientos.h"
 #include "reports/frmRep_DetMov.h"
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // Reserve release: the pending reservations, Enter asks and releases, the list read again.
 #include "movements/helpers.h"
 
-#include "reports/frmMov_BancosLiberaReserva.h"
+#include "movements/frmMov_BancosLiberaReserva.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "companydb/clock.h"
 
 #include "core/formats.h"
-#include "reports/frmMov_Anulaciones.h"
-#include "reports/queries.h"
+#include "movements/frmMov_Anulaciones.h"
+#include "movements/movements.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

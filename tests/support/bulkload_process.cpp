@@ -3,7 +3,7 @@
 // row and every message it is shown, one per line, as they happen.
 #include "core/appcontext.h"
 #include "core/messages.h"
-#include "reports/bulkload.h"
+#include "movements/bulkload.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/frmCon_Usuarios.h"
+#include "lookups/frmCon_Usuarios.h"
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"

@@ -1,4 +1,4 @@
-#include "reports/bulkload.h"
+#include "movements/bulkload.h"
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"

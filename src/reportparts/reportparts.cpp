@@ -1,4 +1,4 @@
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include "core/appcontext.h"
 

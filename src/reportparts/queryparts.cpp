@@ -1,4 +1,4 @@
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 
 #include "core/combo.h"
 #include "core/grid.h"

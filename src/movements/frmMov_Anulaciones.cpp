@@ -1,4 +1,4 @@
-#include "reports/frmMov_Anulaciones.h"
+#include "movements/frmMov_Anulaciones.h"
 #include "companydb/clock.h"
 
 #include "core/appcontext.h"
@@ -9,7 +9,7 @@
 #include "core/grid.h"
 #include "core/messages.h"
 #include "core/values.h"
-#include "reports/queryparts.h"
+#include "reportparts/queryparts.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

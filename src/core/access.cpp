@@ -1,4 +1,4 @@
-#include "app/access.h"
+#include "core/access.h"
 
 #include "core/dbcommand.h"
 #include "core/messages.h"

@@ -1,4 +1,4 @@
-#include "reports/frmMov_BancosLiberaReserva.h"
+#include "movements/frmMov_BancosLiberaReserva.h"
 #include "core/appcontext.h"
 #include "core/editorwindow.h"
 #include "core/formats.h"

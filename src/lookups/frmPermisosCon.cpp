@@ -1,5 +1,5 @@
-#include "app/frmPermisosCon.h"
-#include "app/frmCon_Usuarios.h"
+#include "lookups/frmPermisosCon.h"
+#include "lookups/frmCon_Usuarios.h"
 
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
