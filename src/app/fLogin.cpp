@@ -4,6 +4,7 @@
 #include "app/startup.h"
 
 #include "core/appcontext.h"
+#include "core/session.h"
 #include "core/dbcommand.h"
 #include "core/fields.h"
 #include "core/messages.h"

@@ -2,6 +2,7 @@
 
 #include "checks/checkvoucher.h"
 #include "core/appcontext.h"
+#include "core/session.h"
 #include "core/auditblock.h"
 #include "core/dbcommand.h"
 #include "core/fields.h"

@@ -3,6 +3,7 @@
 
 #include "checks/words.h"
 #include "core/appcontext.h"
+#include "core/session.h"
 #include "core/dbcommand.h"
 #include "core/formats.h"
 #include "core/values.h"

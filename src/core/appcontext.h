@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
+#include <QObject>
 
 struct AppContext {
     // Set by the entry routine.
@@ -36,8 +36,8 @@ struct AppContext {
     QString accessGrantCommand;
     QString accessRevokeCommand;
     bool isNewRecord = false;
-    QPointer<QWidget> returnWindow;
-    QPointer<QWidget> returnWindow2;
+    QPointer<QObject> returnWindow;
+    QPointer<QObject> returnWindow2;
 
     // The company logos, indexed from 1: 1 to 26 built in, 27 the company's own picture.
     QVector<QPixmap> logoPictures; // [0] unused
@@ -57,5 +57,9 @@ void setProgramFolder(const QString& folder); // tests point it elsewhere
 // The database login's password comes from the setting CALDORA_DB_PASSWORD (same default as ever).
 QString connectionStringFor(const QString& server);
 
-// Reads SYSDATA into the context and stamps the user's last login.
-void loadCompanySettings();
+// The code laid into the company's account-code format; "" with no format; "Error" when it does not fit.
+QString formatAccount(const QString& code);
+// The code as the screens and reports show it: laid into the company's account-code format, or the
+// plain code when the company has no format (so such a company still sees and keeps its accounts);
+// "Error" when it does not fit the format.
+QString shownAccount(const QString& code);

@@ -1,12 +1,25 @@
 #include "core/dbcommand.h"
 #include "core/appcontext.h"
-#include "core/messages.h"
 #include "core/values.h"
 
 #include "companydb/database.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+FailureReporter failureReporter = nullptr;
+}
+
+void setFailureReporter(FailureReporter report) { failureReporter = report; }
+
+static void reportFailure(const QString& text)
+{
+    if (failureReporter)
+        failureReporter(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
 
 QVariant RecordSet::value(QStringView column) const
 {
@@ -105,7 +118,7 @@ void report(const QString& text)
     if (unit.depth > 0)
         unit.kept << text;
     else
-        showError(text);
+        reportFailure(text);
 }
 
 } // namespace
@@ -177,7 +190,7 @@ RecordSet DbCommand::execute(const QString& text)
 {
     // a number that could not be written stops the command before it is sent
     if (const QString why = refusedNumberIn(text); !why.isEmpty()) {
-        showError(why);
+        reportFailure(why);
         return {};
     }
     if (observer)
@@ -220,7 +233,7 @@ RecordSet DbCommand::run(const QString& text)
 RecordSet DbCommand::runOn(const QString& connectionString, const QString& text)
 {
     if (const QString why = refusedNumberIn(text); !why.isEmpty()) {
-        showError(why);
+        reportFailure(why);
         return {};
     }
     QString error;
@@ -270,14 +283,14 @@ UnitOfWork::UnitOfWork()
     std::unique_ptr<DbConnection> connection = connectDatabase(appContext().connectionString, 0, &error);
     if (!connection) {
         ended_ = true;
-        showError(error);
+        reportFailure(error);
         return;
     }
     std::shared_ptr<DbConnection> shared(std::move(connection));
     const bool began = shared->beginUnit(&error);
     if (!began && !error.isEmpty()) {
         ended_ = true;
-        showError(error);
+        reportFailure(error);
         return;
     }
     unit = OpenUnit{};
@@ -340,7 +353,7 @@ bool UnitOfWork::end(bool keep)
     const QStringList messages = unit.kept;
     unit = OpenUnit{};
     for (const QString& m : messages)
-        showError(m);
+        reportFailure(m);
     return kept;
 }
 
@@ -356,7 +369,7 @@ void UnitOfWork::endBeforeMessage()
     const QStringList messages = unit.kept;
     unit.kept.clear();
     for (const QString& m : messages)
-        showError(m);
+        reportFailure(m);
 }
 
 bool runStatusCommand(const QString& command)
@@ -365,12 +378,12 @@ bool runStatusCommand(const QString& command)
     if (!rs)
         return false;
     if (rs.eof()) {
-        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        reportFailure(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
         return false;
     }
     const QString error = rs.text(u"Error");
     if (!error.isEmpty()) {
-        showError(error);
+        reportFailure(error);
         return false;
     }
     return true;

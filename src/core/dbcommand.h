@@ -126,6 +126,11 @@ private:
     bool savepoint_ = false; // a unit inside another: a part of it on the connection
 };
 
+// How the command layer tells the user of a failure ("Error" box): the message seam puts itself here
+// (messages.cpp); without it the text goes to standard error.
+using FailureReporter = void (*)(const QString& text);
+void setFailureReporter(FailureReporter report);
+
 // Runs a writing command whose status row carries `Error`: true when it is empty; otherwise the
 // refusal is shown as it came (a failed call has shown its error) and false is returned.
 bool runStatusCommand(const QString& command);

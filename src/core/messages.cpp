@@ -334,3 +334,6 @@ QString Progress::text(int done, int total, const QString& unit)
     const QString count = fmtInteger(done) + QStringLiteral(" de ") + fmtInteger(total);
     return unit.isEmpty() ? count : unit + u' ' + count;
 }
+
+// The command layer tells its failures through this seam.
+[[maybe_unused]] static const bool failuresShownHere = (setFailureReporter(&showError), true);

@@ -1,6 +1,4 @@
 #include "core/values.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
 #include "core/formats.h"
 #include "core/numbertext.h"
 
@@ -48,21 +46,6 @@ QString padText(const QString& value, int width, const QString& align)
     return align == u"D" ? t + blanks : blanks + t;
 }
 
-QDateTime serverNow()
-{
-    if (!DbCommand::open(QString(), 0))
-        return {};
-    RecordSet rs = DbCommand::execute(QStringLiteral("SELECT GETDATE() AS FECHA"));
-    QDateTime now;
-    if (rs && !rs.eof())
-        now = rs.dateTime(u"FECHA");
-    rs.close();
-    DbCommand::close();
-    return now;
-}
-
-QString formatAccount(const QString& code) { return formatAccount(code, appContext().accountMask); }
-
 QString formatAccount(const QString& code, const QString& mask)
 {
     if (mask.isEmpty())
@@ -84,12 +67,6 @@ QString formatAccount(const QString& code, const QString& mask)
         }
     }
     return code.size() == i ? r : QStringLiteral("Error");
-}
-
-QString shownAccount(const QString& code)
-{
-    const QString& mask = appContext().accountMask;
-    return mask.isEmpty() ? code : formatAccount(code, mask);
 }
 
 QString stripAccountSeparators(const QString& code)

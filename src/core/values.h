@@ -39,17 +39,10 @@ QVariant nullTo(const QVariant& value, const QVariant& def);
 // A text longer than the width is kept whole.
 QString padText(const QString& value, int width, const QString& align);
 
-// The database server's current date and time ("SELECT GETDATE() AS FECHA"); invalid when the call fails.
-QDateTime serverNow();
-
-// The code laid into the company's account-code format; "" with no format; "Error" when it does not fit.
-QString formatAccount(const QString& code);
+// The code laid into an account-code format (`mask`, '#' a digit); "" with no format; "Error" when it
+// does not fit. The company's own format: formatAccount(code) in appcontext.h.
 QString formatAccount(const QString& code, const QString& mask);
 QString stripAccountSeparators(const QString& code);
-// The code as the screens and reports show it: laid into the company's account-code format, or the
-// plain code when the company has no format (so such a company still sees and keeps its accounts);
-// "Error" when it does not fit the format.
-QString shownAccount(const QString& code);
 
 // True when one comma-separated element of `list` equals `item` exactly.
 bool listContains(const QString& list, const QString& item);

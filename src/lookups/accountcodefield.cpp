@@ -1,4 +1,5 @@
 #include "lookups/accountcodefield.h"
+#include "core/appcontext.h"
 #include "core/fields.h"
 #include "core/values.h"
 

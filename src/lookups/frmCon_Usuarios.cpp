@@ -45,6 +45,6 @@ void frmCon_Usuarios::pick(int row)
 
 void frmCon_Usuarios::closeEvent(QCloseEvent* e)
 {
-    setReturnTo(appContext().returnWindow2);
+    setReturnTo(qobject_cast<QWidget*>(appContext().returnWindow2.data()));
     Window::closeEvent(e);
 }

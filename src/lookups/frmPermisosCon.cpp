@@ -112,6 +112,6 @@ void frmPermisosCon::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    setReturnTo(appContext().returnWindow);
+    setReturnTo(qobject_cast<QWidget*>(appContext().returnWindow.data()));
     Window::closeEvent(e);
 }

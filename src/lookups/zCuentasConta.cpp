@@ -1,4 +1,5 @@
 #include "lookups/zCuentasConta.h"
+#include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "core/grid.h"
 #include "core/values.h"

@@ -177,7 +177,7 @@ void zPartidasDet::save()
         + QStringLiteral(",@Haber=") + sqlNumber(toNumber(Haber->text()));
     if (!saveRecord(command))
         return; // refused: the line stays here to be corrected
-    if (QWidget* caller = appContext().returnWindow2)
+    if (QObject* caller = appContext().returnWindow2)
         QMetaObject::invokeMethod(caller, "GetDiarioDet");
     close();
 }

@@ -1,5 +1,6 @@
 #include "reports/arMovimientosP.h"
 
+#include "core/appcontext.h"
 #include "core/values.h"
 #include "platform/report/reportpreview.h"
 #include "reportparts/reportparts.h"

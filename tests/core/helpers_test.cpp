@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include "core/appcontext.h"
+#include "core/session.h"
 #include "core/combo.h"
 #include "core/dbcommand.h"
 #include "core/grid.h"

@@ -3,6 +3,7 @@
 #include "helpers.h"
 
 #include "core/auditblock.h"
+#include "core/session.h"
 #include "core/values.h"
 #include "lookups/accountcodefield.h"
 #include "lookups/zPartidasDet.h"
