@@ -320,6 +320,9 @@ public:
         for (QWidget* w : except)
             except_ << w;
     }
+    // Enter only (Esc left to the window), and on the last field it presses `button`.
+    EnterEscNavigator(QWidget* window, std::function<bool(QWidget*)> isLast, QAbstractButton* button)
+        : QObject(window), window_(window), withEsc_(false), isLast_(std::move(isLast)), last_(button) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -344,10 +347,15 @@ protected:
                 button->click();
                 return true;
             }
+            if (isLast_ && last_ && isLast_(w)) {
+                if (last_->isEnabled() && last_->isVisible())
+                    last_->click();
+                return true;
+            }
             focusStep(w, true);
             return true;
         }
-        if (key == Qt::Key_Escape) {
+        if (key == Qt::Key_Escape && withEsc_) {
             focusStep(w, false);
             return true;
         }
@@ -372,6 +380,9 @@ private:
     }
     QWidget* window_;
     QList<QPointer<QWidget>> except_;
+    bool withEsc_ = true;
+    std::function<bool(QWidget*)> isLast_;
+    QPointer<QAbstractButton> last_;
 };
 
 // The field that is taking the focus back after a refused check; null otherwise.
@@ -568,6 +579,11 @@ void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except)
 {
     // An application-wide filter sees the key before any field of the window does.
     qApp->installEventFilter(new EnterEscNavigator(window, except));
+}
+
+void useEnterToAdvance(QWidget* window, std::function<bool(QWidget*)> isLastField, QAbstractButton* press)
+{
+    qApp->installEventFilter(new EnterEscNavigator(window, std::move(isLastField), press));
 }
 
 void sendFocusTo(QWidget* field)
