@@ -127,7 +127,8 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     auto* note = new QLabel(QStringLiteral("Los valores del debe y haber deben ingresarse en la moneda de la transacción!"), this);
     note->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
     addBody(note);
-    addBody(new QLabel(QStringLiteral("[Ins] - Agregar Linea    [Enter] Modificar Linea     [Del] Eliminar Linea"), this));
+    keysNote_ = new QLabel(QStringLiteral("[Ins] - Agregar Linea    [Enter] Modificar Linea     [Del] Eliminar Linea"), this);
+    addBody(keysNote_);
     addBody(vsData, 1);
     finish();
 
@@ -261,6 +262,7 @@ void frmMov_BancosTranData::showState(const QString& letter)
     TipoConcilia->setEnabled(false);
     btActualizar->setEnabled(false);
     btActualizar->hide();
+    keysNote_->hide(); // the keys change nothing here
 }
 
 bool frmMov_BancosTranData::rateMissing() const { return toNumber(Tasa->text()) == 0 && IdMoneda->tag() != accountCurrency; }

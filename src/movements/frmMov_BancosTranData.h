@@ -74,4 +74,5 @@ private:
     void showState(const QString& letter);
 
     bool readOnly_ = false;
+    QLabel* keysNote_ = nullptr;
 };

@@ -617,6 +617,10 @@ TEST_F(MovementEditor, AnAppliedOrVoidMovementOpensToBeRead)
         EXPECT_EQ(e->Observaciones->isReadOnly(), c.readOnly);
         EXPECT_EQ(e->btActualizar->isVisibleTo(e), !c.readOnly);
         EXPECT_EQ(e->btActualizar->isEnabled(), !c.readOnly);
+        bool keysNoteShown = false;
+        for (QLabel* l : e->findChildren<QLabel*>())
+            keysNoteShown |= l->text().startsWith("[Ins]") && l->isVisibleTo(e);
+        EXPECT_EQ(keysNoteShown, !c.readOnly);
         if (c.readOnly) {
             EXPECT_FALSE(e->TipoConcilia->isEnabled());
             ASSERT_EQ(e->vsData->dataRows(), 4);
