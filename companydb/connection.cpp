@@ -899,7 +899,7 @@ static bool refusedInStatus(const Result& r)
     return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
 }
 
-static Result statusFor(const StatusRow& status, const QString& message)
+static Result statusFor(const StatusRow& status, const Refusal& refusal)
 {
     Result r;
     r.columns = status.columns;
@@ -907,14 +907,34 @@ static Result statusFor(const StatusRow& status, const QString& message)
     bool placed = false;
     for (const QString& c : status.columns) {
         if (!placed && c.compare(u"Error", Qt::CaseInsensitive) == 0) {
-            row << message;
+            row << withShortQuotes(refusal.message);
             placed = true;
         } else {
             row << QVariant();
         }
     }
+    if (refusal.stale) {
+        // the editor offers to read the record again
+        r.columns << QStringLiteral("Modificado");
+        row << QStringLiteral("S");
+    }
     r.rows.push_back(row);
     return r;
+}
+
+// The version a writing call gave its record goes back with its answer (see Ctx::changes).
+static void answerVersion(const Ctx& ctx, Result& r)
+{
+    const QVariant& v = ctx.answeredVersion();
+    if (v.isNull() || r.column(u"Version") >= 0)
+        return;
+    if (r.columns.isEmpty() && r.rows.empty())
+        r.rows.push_back({});
+    if (!r.types.empty())
+        r.types.push_back(ColumnType::Integer);
+    r.columns << QStringLiteral("Version");
+    for (QVariantList& row : r.rows)
+        row << v;
 }
 
 bool Connection::call(Access access, const StatusRow& status, bool* severalStatements, const std::function<Result(Ctx&)>& body,
@@ -949,6 +969,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
                 *result = std::move(r);
                 return true;
             }
+            answerVersion(ctx, r);
             committing = true;
             commit();
             lazyRead_ = false;
@@ -961,7 +982,7 @@ bool Connection::call(Access access, const StatusRow& status, bool* severalState
                 *error = withShortQuotes(f.message);
                 return false;
             }
-            *result = statusFor(status, withShortQuotes(f.message));
+            *result = statusFor(status, f);
             return true;
         } catch (const Failure& f) {
             undo();
@@ -1253,6 +1274,7 @@ bool Connection::callInUnit(Access access, const StatusRow& status, const std::f
             *result = std::move(r);
             return true;
         }
+        answerVersion(ctx, r);
         control(QStringLiteral("RELEASE SAVEPOINT cdb_call"), QStringLiteral("No se pudo completar la llamada"));
         *result = std::move(r);
         return true;
@@ -1262,7 +1284,7 @@ bool Connection::callInUnit(Access access, const StatusRow& status, const std::f
             *error = withShortQuotes(f.message);
             return false;
         }
-        *result = statusFor(status, withShortQuotes(f.message));
+        *result = statusFor(status, f);
         return true;
     } catch (const Failure& f) {
         if (started)

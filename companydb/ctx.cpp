@@ -315,6 +315,63 @@ QDateTime Ctx::now()
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
+namespace versioned {
+const Versioned kBank{"Bancos", "IdBanco", "El banco", false};
+const Versioned kAccount{"BancosCuentas", "IdTabla", "La cuenta bancaria", true};
+const Versioned kRange{"BancosCorrelativos", "IdTabla", "El correlativo de cheques", false};
+const Versioned kFormat{"BancosFormatos", "IdFormato", "El formato de cheque", false};
+const Versioned kType{"BancosTransacciones", "IdTipoTransaccion", "El tipo de transacción", false};
+const Versioned kMovement{"BancosMovimientos", "IdTabla", "El movimiento", false};
+} // namespace versioned
+
+void Ctx::changes(const Versioned& kind, const QVariant& key)
+{
+    const QString table = QString::fromLatin1(kind.table);
+    const QString keyColumn = QString::fromLatin1(kind.key);
+    const QString user = text(u"IdUsuario", QString()).trimmed();
+    const QVariant userValue = user.isEmpty() ? QVariant() : QVariant(user);
+    const bool checked = has(u"Version");
+    const qint64 read = checked ? integer(u"Version") : 0;
+    // one statement that both checks and moves the version: two saves over one version cannot both pass
+    QString sql = QStringLiteral("UPDATE %1 SET Version = Version + 1, IdUsuarioVersion = ?, FechaVersion = ? WHERE %2 = ?").arg(table, keyColumn);
+    QVariantList binds{userValue, now(), key};
+    if (checked) {
+        sql += QStringLiteral(" AND Version = ?");
+        binds << read;
+    }
+    if (exec(sql, binds) == 0) {
+        const Result r = query(QStringLiteral("SELECT IdUsuarioVersion, FechaVersion FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+        if (r.empty())
+            return; // gone: the procedure says so in its own words
+        const QString who = r.rows.front()[0].toString().trimmed();
+        const QDateTime when = r.rows.front()[1].toDateTime();
+        QString message = QString::fromUtf8(kind.what) + (kind.feminine ? QStringLiteral(" fue modificada") : QStringLiteral(" fue modificado"));
+        if (!who.isEmpty())
+            message += QStringLiteral(" por ") + who;
+        if (when.isValid())
+            message += QStringLiteral(" el ") + when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        message += kind.feminine ? QStringLiteral(" después de que usted la abrió.") : QStringLiteral(" después de que usted lo abrió.");
+        throw Refusal{message, true};
+    }
+    answeredVersion_ = scalar(QStringLiteral("SELECT Version FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}).toLongLong();
+}
+
+void Ctx::alsoChanges(const Versioned& kind, const QVariant& key)
+{
+    const QString user = text(u"IdUsuario", QString()).trimmed();
+    exec(QStringLiteral("UPDATE %1 SET Version = Version + 1, IdUsuarioVersion = ?, FechaVersion = ? WHERE %2 = ?")
+             .arg(QString::fromLatin1(kind.table), QString::fromLatin1(kind.key)),
+         {user.isEmpty() ? QVariant() : QVariant(user), now(), key});
+}
+
+void Ctx::creates(const Versioned& kind, const QVariant& key)
+{
+    const QString user = text(u"IdUsuario", QString()).trimmed();
+    exec(QStringLiteral("UPDATE %1 SET IdUsuarioVersion = ?, FechaVersion = ? WHERE %2 = ?").arg(QString::fromLatin1(kind.table), QString::fromLatin1(kind.key)),
+         {user.isEmpty() ? QVariant() : QVariant(user), now(), key});
+    answeredVersion_ = qint64(1);
+}
+
 Result Ctx::query(const QString& sql, const QVariantList& binds)
 {
     auto& s = conn_.statement(sql);

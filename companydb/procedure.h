@@ -25,7 +25,20 @@ struct Failure {
 // status row fails the call with the text instead. Raise it through Ctx::refuse.
 struct Refusal {
     QString message;
+    bool stale = false; // the record changed since its editor read it (see Ctx::changes)
 };
+
+// A record that an editor reads, changes and saves: it carries a version (Version, with who gave it
+// and when in IdUsuarioVersion and FechaVersion).
+struct Versioned {
+    const char* table;
+    const char* key;
+    const char* what;   // "El movimiento", "La cuenta bancaria" ...
+    bool feminine;
+};
+namespace versioned {
+extern const Versioned kBank, kAccount, kRange, kFormat, kType, kMovement;
+}
 
 enum class Access { Read, Write };
 
@@ -71,6 +84,22 @@ public:
     // status row whose `Error` is not empty from a writing call does the same.
     [[noreturn]] void refuse(const QString& message) const { throw Refusal{message}; }
 
+    // --- versions -----------------------------------------------------------------------------
+    // The call changes record `key` of `kind`. When it carries @Version (the version its editor read:
+    // the program sends it to its own database only) and the record changed since, the call is
+    // refused naming who changed it and when. Either way the record gets the next version, stamped
+    // with the call's user and time, and the call's answer carries it in a column `Version`, so an
+    // editor that saves again in the same sitting sends the version it was given. A record that does
+    // not exist is left to the procedure's own refusal. Call it before the procedure's other checks.
+    void changes(const Versioned& kind, const QVariant& key);
+    // The call changes another record besides the one its editor sent (the other half of a transfer):
+    // it gets the next version too, unchecked and not answered.
+    void alsoChanges(const Versioned& kind, const QVariant& key);
+    // The call creates record `key` of `kind`: its answer carries version 1.
+    void creates(const Versioned& kind, const QVariant& key);
+    // The version the call's answer carries (set by changes / creates).
+    const QVariant& answeredVersion() const { return answeredVersion_; }
+
     // --- statements ---------------------------------------------------------------------------
     // Prepared once per connection and reused. '?' placeholders, values bound in order. QDate and
     // QDateTime bind as dates on both back-ends; amounts bind as whole ten-thousandths (qint64).
@@ -93,6 +122,7 @@ private:
     Connection& conn_;
     const Call& call_;
     Access access_;
+    QVariant answeredVersion_;
 };
 
 using Handler = std::function<Result(Ctx&)>;

@@ -146,6 +146,16 @@ std::vector<UpgradeStep>& steps()
         // the bulk load settles one receipt a row, found by its transaction code and number
         {3, QStringLiteral("Recibos: índice por transacción y número"),
          [](Upgrade& u) { u.ddl(QStringLiteral("CREATE INDEX IF NOT EXISTS CobrosRecibosDocumento ON CobrosRecibos (CxC_Transaccion, Numero)")); }},
+        // what an editor changes carries a version, so a save over someone else's change is refused
+        {4, QStringLiteral("Versiones de bancos, cuentas, correlativos, formatos, transacciones y movimientos"),
+         [](Upgrade& u) {
+             for (const char* table : {"Bancos", "BancosCuentas", "BancosCorrelativos", "BancosFormatos", "BancosTransacciones",
+                                       "BancosMovimientos"}) {
+                 u.addColumn(QString::fromLatin1(table), QStringLiteral("Version BIGINT NOT NULL DEFAULT 1"));
+                 u.addColumn(QString::fromLatin1(table), QStringLiteral("IdUsuarioVersion VARCHAR(20)"));
+                 u.addColumn(QString::fromLatin1(table), QStringLiteral("FechaVersion DATETIME"));
+             }
+         }},
     };
     return s;
 }

@@ -42,7 +42,7 @@ Result listBanks(Ctx& c)
 
 Result oneBank(Ctx& c)
 {
-    return c.query(QStringLiteral("SELECT IdBanco AS Codigo, Banco, ") + kAudit + QStringLiteral(" FROM Bancos WHERE IdBanco = ?"),
+    return c.query(QStringLiteral("SELECT IdBanco AS Codigo, Banco, ") + kAudit + QStringLiteral(", Version FROM Bancos WHERE IdBanco = ?"),
                    {c.text(u"IdBanco")});
 }
 
@@ -69,6 +69,7 @@ Result newBank(Ctx& c)
     if (const QString e = checkBankName(name); !e.isEmpty())
         return textStatus(e);
     c.exec(QStringLiteral("INSERT INTO Bancos (IdBanco, Banco, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)"), {code, name, user, Ctx::now()});
+    c.creates(versioned::kBank, code);
     return textStatus(QString());
 }
 
@@ -77,6 +78,7 @@ Result changeBank(Ctx& c)
     const QString code = c.text(u"IdBanco");
     const QString name = c.text(u"Banco");
     const QString user = c.text(u"IdUsuario");
+    c.changes(versioned::kBank, code);
     if (!exists(c, QStringLiteral("SELECT COUNT(*) FROM Bancos WHERE IdBanco = ?"), {code}))
         return textStatus(QStringLiteral("El banco con código \"%1\" no existe.").arg(code));
     if (const QString e = checkBankName(name); !e.isEmpty())
@@ -101,7 +103,7 @@ Result oneAccount(Ctx& c)
     return c.query(QStringLiteral("SELECT a.Cuenta, a.NombreCuenta AS Nombre_Cuenta, a.IdMoneda, m.Descripcion, a.IdCuenta, "
                                   "k.Cuenta AS CuentaConta, a.Enc_Transferencias, a.Comision_Transf, "
                                   "a.IdCuentaCHR, r.Cuenta AS CuentaCHR, a.CobroCHR, "
-                                  "a.IdUsuarioCrea, a.FechaCrea, a.IdUsuarioModifica, a.FechaModifica, a.CuentaSAP "
+                                  "a.IdUsuarioCrea, a.FechaCrea, a.IdUsuarioModifica, a.FechaModifica, a.CuentaSAP, a.Version "
                                   "FROM BancosCuentas a JOIN Monedas m ON m.IdMoneda = a.IdMoneda "
                                   "LEFT JOIN ContaCuentas k ON k.IdCuenta = a.IdCuenta "
                                   "LEFT JOIN ContaCuentas r ON r.IdCuenta = a.IdCuentaCHR "
@@ -178,11 +180,13 @@ Result newAccount(Ctx& c)
         return textStatus(e);
     if (exists(c, QStringLiteral("SELECT COUNT(*) FROM BancosCuentas WHERE IdBanco = ? AND UPPER(Cuenta) = UPPER(?)"), {v.bank, v.number}))
         return textStatus(QStringLiteral("La cuenta \"%1\" ya existe en este banco.").arg(v.number));
+    const qint64 id = c.nextId(QStringLiteral("BancosCuentas"));
     c.exec(QStringLiteral("INSERT INTO BancosCuentas (IdTabla, IdBanco, Cuenta, NombreCuenta, IdMoneda, IdCuenta, Enc_Transferencias, "
                           "Comision_Transf, IdCuentaCHR, CobroCHR, CuentaSAP, IdUsuarioCrea, FechaCrea) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {c.nextId(QStringLiteral("BancosCuentas")), v.bank, v.number, v.name, v.currency, orNull(v.ledger), v.person, v.fee,
+           {id, v.bank, v.number, v.name, v.currency, orNull(v.ledger), v.person, v.fee,
             orNull(v.ledgerChr), v.charge, v.sap, v.user, Ctx::now()});
+    c.creates(versioned::kAccount, id);
     return textStatus(QString());
 }
 
@@ -190,6 +194,7 @@ Result changeAccount(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
     const AccountValues v = readAccount(c);
+    c.changes(versioned::kAccount, id);
     const Result old = c.query(QStringLiteral("SELECT IdBanco, Cuenta FROM BancosCuentas WHERE IdTabla = ?"), {id});
     if (old.empty())
         return textStatus(QStringLiteral("La cuenta bancaria %1 no existe.").arg(id));
@@ -220,7 +225,7 @@ Result listRanges(Ctx& c)
 Result oneRange(Ctx& c)
 {
     return c.query(QStringLiteral("SELECT r.Descripcion, r.Inicial, r.Final, r.Actual, r.IdFormato, f.Descripcion AS Formato, r.Estado, "
-                                  "r.IdUsuarioCrea, r.FechaCrea, r.IdUsuarioModifica, r.FechaModifica "
+                                  "r.IdUsuarioCrea, r.FechaCrea, r.IdUsuarioModifica, r.FechaModifica, r.Version "
                                   "FROM BancosCorrelativos r LEFT JOIN BancosFormatos f ON f.IdFormato = r.IdFormato WHERE r.IdTabla = ?"),
                    {c.integer(u"IdTabla")});
 }
@@ -292,10 +297,12 @@ Result newRange(Ctx& c)
     const RangeValues v = readRange(c);
     if (const QString e = checkRange(c, v, 0); !e.isEmpty())
         return textStatus(e);
+    const qint64 id = c.nextId(QStringLiteral("BancosCorrelativos"));
     c.exec(QStringLiteral("INSERT INTO BancosCorrelativos (IdTabla, IdBancoCuenta, Descripcion, Inicial, Final, Actual, IdFormato, Estado, "
                           "IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {c.nextId(QStringLiteral("BancosCorrelativos")), v.account, v.description, v.first, v.last, v.current, v.format, v.state,
+           {id, v.account, v.description, v.first, v.last, v.current, v.format, v.state,
             v.user, Ctx::now()});
+    c.creates(versioned::kRange, id);
     return textStatus(QString());
 }
 
@@ -303,6 +310,7 @@ Result changeRange(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
     const RangeValues v = readRange(c);
+    c.changes(versioned::kRange, id);
     const QVariant owner = c.scalar(QStringLiteral("SELECT IdBancoCuenta FROM BancosCorrelativos WHERE IdTabla = ?"), {id});
     if (owner.isNull())
         return textStatus(QStringLiteral("El correlativo %1 no existe.").arg(id));

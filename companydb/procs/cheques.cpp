@@ -23,7 +23,7 @@ Result formatList(Ctx& c)
 // One format: its header and audit block; no row for an unknown code.
 Result oneFormat(Ctx& c)
 {
-    return c.query(QStringLiteral("SELECT Descripcion, Largo, IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica "
+    return c.query(QStringLiteral("SELECT Descripcion, Largo, IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica, Version "
                                   "FROM BancosFormatos WHERE IdFormato = ?"),
                    {c.integer(u"IdFormato")});
 }
@@ -80,6 +80,7 @@ Result newFormat(Ctx& c)
            {id, h.description, h.length, h.user, Ctx::now()});
     c.exec(QStringLiteral("INSERT INTO BancosFormatosDet (IdFormato, IdParametro, X, Y, F) SELECT ?, IdParametro, 0, 0, 0 FROM BancosFormatosParametros"),
            {id});
+    c.creates(versioned::kFormat, id);
     return formatStatus(QString(), id);
 }
 
@@ -92,6 +93,7 @@ Result changeFormat(Ctx& c)
 {
     const qint64 id = c.integer(u"IdFormato");
     const FormatHeader h = readHeader(c);
+    c.changes(versioned::kFormat, id);
     if (!formatExists(c, id))
         c.refuse(QStringLiteral("El formato %1 no existe.").arg(id));
     c.exec(QStringLiteral("UPDATE BancosFormatos SET Descripcion = ?, Largo = ?, IdUsuarioModifica = ?, FechaModifica = ? WHERE IdFormato = ?"),
@@ -108,6 +110,7 @@ Result saveItem(Ctx& c)
     const double y = c.number(u"Y");
     const double f = c.number(u"F");
     const QString user = c.text(u"IdUsuario");
+    c.changes(versioned::kFormat, id);
     if (!formatExists(c, id))
         c.refuse(QStringLiteral("El formato %1 no existe.").arg(id));
     const QVariant name = c.scalar(QStringLiteral("SELECT Detalle FROM BancosFormatosParametros WHERE IdParametro = ?"), {item});

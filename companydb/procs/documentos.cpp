@@ -214,6 +214,7 @@ Result changeRemarks(Ctx& c)
     const QString user = c.text(u"IdUsuario");
     if (!holdsRight(c, user, QStringLiteral("AE03")))
         c.refuse(QStringLiteral("El usuario %1 no tiene acceso a modificar documentos (AE03).").arg(user));
+    c.changes(versioned::kMovement, id);
     const QVariant state = c.scalar(QStringLiteral("SELECT Estado FROM BancosMovimientos WHERE IdTabla = ?"), {id});
     if (state.isNull())
         c.refuse(QStringLiteral("El movimiento %1 no existe.").arg(id));
@@ -277,6 +278,7 @@ Result voidMovement(Ctx& c)
                      .arg(shownNumber));
     const QVariantList& m = found.rows.front();
     const qint64 id = m[0].toLongLong();
+    c.changes(versioned::kMovement, id);
     if (!bancos::holdsType(c, user, type))
         c.refuse(QStringLiteral("El usuario %1 no tiene asignada la transacción \"%2\".").arg(user, m[3].toString()));
     if (m[1].toString() == u"A")
@@ -297,8 +299,10 @@ Result voidMovement(Ctx& c)
             if (o[4].toLongLong() != 0)
                 c.refuse(QStringLiteral("El documento es parte de una transferencia cuya otra parte (%1 No. %2) está conciliada; no se puede anular.")
                              .arg(o[3].toString(), o[2].toString()));
-            if (o[1].toString() != u"A")
+            if (o[1].toString() != u"A") {
                 ids << o[0];
+                c.alsoChanges(versioned::kMovement, o[0]);
+            }
         }
     }
     const QDateTime now = Ctx::now();

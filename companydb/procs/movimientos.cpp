@@ -108,7 +108,7 @@ const QString kOneMovement = QStringLiteral(
     "SELECT m.IdTabla, m.Numero, m.IdTipoTransaccion, t.Descripcion AS Transaccion, m.IdBancoCuenta, %1 AS BancoCuenta, m.IdMoneda, "
     "mo.Descripcion AS Moneda, m.Fecha, m.Tasa, m.vEfectivo, m.vChequePropio, m.vChequeOtrosLocal, m.vChequeOtrosExt, m.Valor, m.Total, "
     "COALESCE(m.Observaciones, '') AS Observaciones, t.Tipo, m.TasaConta, a.IdMoneda AS IdMonedaCta, m.IdUsuarioCrea, m.FechaCrea, "
-    "m.IdUsuarioModifica, m.FechaModifica, m.TipoConcilia, m.Estado "
+    "m.IdUsuarioModifica, m.FechaModifica, m.TipoConcilia, m.Version, m.Estado "
     "FROM BancosMovimientos m JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
     "JOIN Monedas mo ON mo.IdMoneda = m.IdMoneda "
     "LEFT JOIN BancosCuentas a ON a.IdTabla = m.IdBancoCuenta LEFT JOIN Bancos b ON b.IdBanco = a.IdBanco ");
@@ -256,10 +256,12 @@ Result create(Ctx& c)
                                   {QStringLiteral("IdCorrelativo"), QStringLiteral("Numero")}),
                    {range, number});
     }
+    const qint64 id = c.nextId(QStringLiteral("BancosMovimientos"));
     c.exec(QStringLiteral("INSERT INTO BancosMovimientos (IdTabla, IdTipoTransaccion, IdBancoCuenta, Numero, Fecha, IdMoneda, Tasa, TasaConta, "
                           "Estado, TipoConcilia, IdCorrelativo, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'P', 1, ?, ?, ?)"),
-           {c.nextId(QStringLiteral("BancosMovimientos")), type, account, number, date, currency, tasa, storedRate(tasaConta), range, user,
+           {id, type, account, number, date, currency, tasa, storedRate(tasaConta), range, user,
             Ctx::now()});
+    c.creates(versioned::kMovement, id);
     return textStatus(QString());
 }
 
@@ -282,6 +284,7 @@ Result saveHeader(Ctx& c)
     const QString kind = c.text(u"Tipo").trimmed().toUpper();
     const qint64 reconciliation = c.integer(u"TipoConcilia");
 
+    c.changes(versioned::kMovement, id);
     const Movement m = pendingMovement(c, id, kOnlyPendingChanges);
     if (kind != m.kind)
         c.refuse(QStringLiteral("El tipo del movimiento (%1) no corresponde al de su transacción, que es %2.")
@@ -397,6 +400,7 @@ void stampLineChange(Ctx& c, qint64 movement)
 Result addLine(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
+    c.changes(versioned::kMovement, id);
     pendingMovement(c, id, kOnlyPendingChanges);
     const Line l = readLine(c);
     c.exec(QStringLiteral("INSERT INTO BancosMovimientosDiario (IdTabla, IdMovimiento, IdCuenta, IdSucursal, IdCentroCosto, IdSeccion, Debe, Haber, "
@@ -415,6 +419,7 @@ qint64 changeableLine(Ctx& c, qint64 line)
     if (r.empty())
         c.refuse(kNoLine);
     const qint64 movement = r.rows.front()[0].toLongLong();
+    c.changes(versioned::kMovement, movement);
     pendingMovement(c, movement, kOnlyPendingChanges);
     if (r.rows.front()[1].toString() == u"S")
         c.refuse(kAutomaticLine);
@@ -449,6 +454,7 @@ Result apply(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
     const QString user = c.text(u"IdUsuario");
+    c.changes(versioned::kMovement, id);
     const Movement m = pendingMovement(c, id, kOnlyPendingApplied);
     if (const QString e = refuseNotHeld(c, user, m.type, m.typeName); !e.isEmpty())
         c.refuse(e);
@@ -489,6 +495,7 @@ Result apply(Ctx& c)
 Result remove(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTabla");
+    c.changes(versioned::kMovement, id);
     pendingMovement(c, id, kOnlyPendingDeleted);
     c.exec(QStringLiteral("DELETE FROM BancosMovimientosDiario WHERE IdMovimiento = ?"), {id});
     c.exec(QStringLiteral("DELETE FROM BancosReservas WHERE IdMovimiento = ?"), {id});

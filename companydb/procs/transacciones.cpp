@@ -17,7 +17,7 @@ Result listTypes(Ctx& c)
 Result oneType(Ctx& c)
 {
     return c.query(QStringLiteral("SELECT IdTipoTransaccion, Codigo, Descripcion, ") + kTipoWord
-                       + QStringLiteral(", IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica FROM BancosTransacciones "
+                       + QStringLiteral(", IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica, Version FROM BancosTransacciones "
                                         "WHERE IdTipoTransaccion = ?"),
                    {c.integer(u"IdTipoTransaccion")});
 }
@@ -83,9 +83,11 @@ Result newType(Ctx& c)
     const TypeValues v = readType(c);
     if (const QString e = checkType(c, v, 0); !e.isEmpty())
         return textStatus(e);
+    const qint64 id = c.nextId(QStringLiteral("BancosTransacciones"));
     c.exec(QStringLiteral("INSERT INTO BancosTransacciones (IdTipoTransaccion, Codigo, Descripcion, Tipo, IdUsuarioCrea, FechaCrea) "
                           "VALUES (?, ?, ?, ?, ?, ?)"),
-           {c.nextId(QStringLiteral("BancosTransacciones")), v.code, v.description, v.kind, v.user, Ctx::now()});
+           {id, v.code, v.description, v.kind, v.user, Ctx::now()});
+    c.creates(versioned::kType, id);
     return textStatus(QString());
 }
 
@@ -93,6 +95,7 @@ Result changeType(Ctx& c)
 {
     const qint64 id = c.integer(u"IdTipoTransaccion");
     const TypeValues v = readType(c);
+    c.changes(versioned::kType, id);
     const QVariant oldKind = c.scalar(QStringLiteral("SELECT Tipo FROM BancosTransacciones WHERE IdTipoTransaccion = ?"), {id});
     if (oldKind.isNull())
         return textStatus(QStringLiteral("La transacción %1 no existe.").arg(id));

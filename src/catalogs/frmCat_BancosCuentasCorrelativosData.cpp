@@ -77,6 +77,7 @@ void frmCat_BancosCuentasCorrelativosData::load()
     oActivo->setAutoExclusive(true);
     oInactivo->setAutoExclusive(true);
     audit->load(rs);
+    readVersion(rs);
 }
 
 void frmCat_BancosCuentasCorrelativosData::save()
@@ -110,6 +111,6 @@ void frmCat_BancosCuentasCorrelativosData::save()
         + QStringLiteral(",@IdFormato=") + sqlNumber(toNumber(IdFormato->tag()))
         + QStringLiteral(",@Estado=") + sqlText(oActivo->isChecked() ? QStringLiteral("A") : QStringLiteral("I"))
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (sendSave(command))
+    if (saveRecord(command))
         savedAndClose();
 }

@@ -103,6 +103,7 @@ void frmCat_BancosCuentasData::load()
     CuentaCHR->setText(rs.text(u"CuentaCHR"));
     CobroCHR->setText(fmtMoney(rs.number(u"CobroCHR")));
     audit->load(rs);
+    readVersion(rs);
     CuentaSAP->setText(rs.text(u"CuentaSAP"));
 }
 
@@ -136,6 +137,6 @@ void frmCat_BancosCuentasData::save()
         + QStringLiteral(",@CobroCHR=") + sqlNumber(toNumber(CobroCHR->text()))
         + QStringLiteral(",@IdCuentaCHR=") + sqlText(IdCuentaCHR->code())
         + QStringLiteral(",@CuentaSAP=") + sqlText(CuentaSAP->text());
-    if (sendSave(command))
+    if (saveRecord(command))
         savedAndClose();
 }

@@ -29,6 +29,7 @@ void frmCat_BancosData::load()
     IdBanco->setText(rs.text(u"Codigo"));
     Banco->setText(rs.text(u"Banco"));
     audit->load(rs);
+    readVersion(rs);
 }
 
 void frmCat_BancosData::save()
@@ -44,6 +45,6 @@ void frmCat_BancosData::save()
     const QString command = (isNew() ? QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='01'") : QStringLiteral("Exec cdxSetBancosCatalogo @Opcion='02'"))
         + QStringLiteral(",@IdBanco=") + sqlText(IdBanco->text()) + QStringLiteral(",@Banco=") + sqlText(Banco->text())
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (sendSave(command))
+    if (saveRecord(command))
         savedAndClose();
 }

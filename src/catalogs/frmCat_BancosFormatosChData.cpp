@@ -92,6 +92,7 @@ void frmCat_BancosFormatosChData::load()
         Descripcion->setText(rs.text(u"Descripcion"));
         Largo->setText(formatNumber(rs.number(u"Largo"), QStringLiteral("##,##0.00")));
         audit->load(rs);
+        readVersion(rs);
     }
     readItems();
 }
@@ -108,8 +109,10 @@ void frmCat_BancosFormatosChData::readItems()
 void frmCat_BancosFormatosChData::readAudit()
 {
     RecordSet rs = DbCommand::run(QStringLiteral("Exec cdxGetBancosCatalogo @Opcion='09', @IdFormato=") + sqlNumber(toNumber(IdFormato->text())));
-    if (!rs.eof())
+    if (!rs.eof()) {
         audit->load(rs);
+        readVersion(rs);
+    }
 }
 
 void frmCat_BancosFormatosChData::cellEdited(int row, int column)
@@ -131,11 +134,16 @@ bool frmCat_BancosFormatosChData::saveItems()
             + QStringLiteral(",@F=") + sqlNumber(toNumber(vsData->value(row, Size)))
             + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
         // each row is its own call: a refused row does not stop the others
-        RecordSet rs = DbCommand::run(command);
+        RecordSet rs = DbCommand::run(withVersion(command));
         if (!rs)
             return false;
+        if (changedSinceRead(rs)) {
+            offerReread(rs.text(u"Error"));
+            return false;
+        }
         if (const QString error = rs.text(u"Error"); !error.isEmpty())
             refused << error;
+        keepVersion(rs);
     }
     if (!refused.isEmpty())
         showError(refused.join(u'\n'));
@@ -163,17 +171,9 @@ void frmCat_BancosFormatosChData::save()
         + QStringLiteral(",@Descripcion=") + sqlText(Descripcion->text())
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId)
         + QStringLiteral(",@Largo=") + sqlNumber(length);
-    RecordSet rs = DbCommand::run(command);
-    if (!rs)
+    RecordSet rs;
+    if (!saveRecord(command, &rs))
         return;
-    if (rs.eof()) {
-        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
-        return;
-    }
-    if (const QString error = rs.text(u"Error"); !error.isEmpty()) {
-        showError(error);
-        return;
-    }
     const QString stamp = fmtTimestamp(serverNow());
     const QString user = appContext().userId;
     if (creating_) {

@@ -39,6 +39,7 @@ void frmCat_TransaccionesData::load()
     Tipo->setShownText(kind);
     Tipo->setTag(kind.left(1));
     audit->load(rs);
+    readVersion(rs);
 }
 
 void frmCat_TransaccionesData::save()
@@ -61,6 +62,6 @@ void frmCat_TransaccionesData::save()
         + QStringLiteral(",@Descripcion=") + sqlText(Descripcion->text())
         + QStringLiteral(",@Tipo=") + sqlText(Tipo->tag())
         + QStringLiteral(",@IdUsuario=") + sqlText(appContext().userId);
-    if (sendSave(command))
+    if (saveRecord(command))
         savedAndClose();
 }

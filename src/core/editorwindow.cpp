@@ -154,6 +154,70 @@ void EditorWindow::chainTabOrder()
 
 bool EditorWindow::sendSave(const QString& command) { return runStatusCommand(command); }
 
+void EditorWindow::readVersion(const RecordSet& rs)
+{
+    const QVariant v = rs.value(u"Version");
+    owner()->version_ = v.isNull() ? QString() : QString::number(v.toLongLong());
+}
+
+QString EditorWindow::withVersion(const QString& command) const
+{
+    const QString v = version();
+    return v.isEmpty() ? command : command + QStringLiteral(",@Version=") + v;
+}
+
+void EditorWindow::keepVersion(const RecordSet& answer)
+{
+    if (!answer.eof() && !answer.isNull(u"Version"))
+        owner()->version_ = QString::number(answer.value(u"Version").toLongLong());
+}
+
+bool EditorWindow::changedSinceRead(const RecordSet& answer) { return !answer.eof() && answer.text(u"Modificado") == u"S"; }
+
+void EditorWindow::offerReread(const QString& refusal)
+{
+    // someone else saved the record since this editor read it: what is on the screen would undo that
+    if (!askYesNo(refusal + QStringLiteral("\n\nDesea volver a leer los datos grabados?"), QStringLiteral("Modificado")))
+        return;
+    EditorWindow* owner = this->owner();
+    owner->reread();
+    if (owner != this)
+        close();
+}
+
+bool EditorWindow::saveRecord(const QString& command, RecordSet* answer)
+{
+    RecordSet rs = DbCommand::run(withVersion(command));
+    if (!rs)
+        return false;
+    if (rs.eof()) {
+        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        return false;
+    }
+    const QString error = rs.text(u"Error");
+    if (!error.isEmpty()) {
+        if (changedSinceRead(rs))
+            offerReread(error);
+        else
+            showError(error);
+        return false;
+    }
+    keepVersion(rs);
+    if (answer)
+        *answer = rs;
+    return true;
+}
+
+void EditorWindow::rereadAudit(const QString& readCommand)
+{
+    RecordSet rs = DbCommand::run(readCommand);
+    if (!rs || rs.eof())
+        return;
+    if (audit)
+        audit->load(rs);
+    readVersion(rs);
+}
+
 void EditorWindow::savedAndClose()
 {
     emit saved();

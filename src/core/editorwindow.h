@@ -33,9 +33,11 @@
 // closes. "Salir" closes without saving and without checking the field being left.
 #include "core/window.h"
 
+#include <QPointer>
 #include <QString>
 
 class AuditBlock;
+class RecordSet;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -64,6 +66,30 @@ public:
     // for their own writing calls (apply, delete) too.
     static bool sendSave(const QString& command);
 
+    // --- the version of the record shown ------------------------------------------------------
+    // The company database gives every record an editor changes a version: the reading call answers
+    // it (column Version) and each save answers the next one. A save sends the version its editor
+    // read, and is refused when another workstation changed the record since. A SQL Server company
+    // answers no version: its editors send the command texts as they are.
+    QString version() const { return owner()->version_; }
+    // Takes the version from the record just read.
+    void readVersion(const RecordSet& rs);
+    // Saves with `owner`'s version instead of a version of its own (the journal-line editor saves
+    // the lines of its movement, whose header and lines share one version).
+    void shareVersion(EditorWindow* owner) { owner_ = owner; }
+    // Runs a writing call on the record this editor shows: `command` with the version read added
+    // (",@Version=n"), keeping the version its answer gives back, so the editor may save again. True
+    // when saved. A refusal is shown as it came; when someone changed the record since it was read,
+    // the editor offers to read it again (see reread()).
+    bool saveRecord(const QString& command, RecordSet* answer = nullptr);
+    // The parts of saveRecord, for an editor that sends its saves itself (a format's items, whose
+    // refusals are shown together): the command with the version, the version an answer gives back,
+    // whether a refusal says the record changed since it was read, and the offer to read it again.
+    QString withVersion(const QString& command) const;
+    void keepVersion(const RecordSet& answer);
+    static bool changedSinceRead(const RecordSet& answer);
+    void offerReread(const QString& refusal);
+
 signals:
     // The record was saved; the opener refills what it shows.
     void saved();
@@ -71,6 +97,11 @@ signals:
 protected:
     // Reads the record being changed; called once, on the first activation in modify mode.
     virtual void load() {}
+    // Reads the record again because another workstation changed it: load() unless the editor says
+    // otherwise. An editor that saves with another's version asks that one to read again, and closes.
+    virtual void reread() { load(); }
+    // Reads the audit block (and the version) again after a save, with the editor's reading call.
+    void rereadAudit(const QString& readCommand);
     virtual void save() = 0;
     void onFirstActivation() override;
 
@@ -106,6 +137,10 @@ protected:
 
 private:
     void chainTabOrder();
+    // whose version this editor saves with: its own unless shared (gone: its own again)
+    EditorWindow* owner() const { return owner_ ? owner_.data() : const_cast<EditorWindow*>(this); }
+    QPointer<EditorWindow> owner_;
+    QString version_;
     EditMode mode_;
     QVBoxLayout* outer_;
     QGridLayout* fields_;

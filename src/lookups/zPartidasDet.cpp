@@ -175,7 +175,7 @@ void zPartidasDet::save()
         + QStringLiteral(",@IdSeccion=") + sqlText(IdSeccion->tag())
         + QStringLiteral(",@Debe=") + sqlNumber(toNumber(Debe->text()))
         + QStringLiteral(",@Haber=") + sqlNumber(toNumber(Haber->text()));
-    if (!sendSave(command))
+    if (!saveRecord(command))
         return; // refused: the line stays here to be corrected
     if (QWidget* caller = appContext().returnWindow2)
         QMetaObject::invokeMethod(caller, "GetDiarioDet");

@@ -220,6 +220,7 @@ void frmMov_BancosTranData::load()
     TasaConta->setText(rs.isNull(u"TasaConta") ? QString() : sqlNumber(rs.number(u"TasaConta")));
     accountCurrency = rs.text(u"IdMonedaCta");
     audit->load(rs);
+    readVersion(rs);
     if (rs.number(u"TipoConcilia") == 2)
         TipoConcilia->chooseKey(QStringLiteral("2"));
     const QString state = rs.text(u"Estado").trimmed();
@@ -359,10 +360,11 @@ void frmMov_BancosTranData::save()
         + QStringLiteral(",@Observaciones=") + sqlText(Observaciones->toPlainText())
         + QStringLiteral(",@Tipo=") + sqlText(movementKind)
         + QStringLiteral(",@TipoConcilia=") + sqlNumber(toNumber(TipoConcilia->tag()));
-    if (!sendSave(command))
+    if (!saveRecord(command))
         return;
     savedFlag = true;
     GetDiarioDet();
+    rereadAudit(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='02',@IdTabla=") + sqlKey(tag()));
 }
 
 void frmMov_BancosTranData::GetDiarioDet()
@@ -455,7 +457,7 @@ void frmMov_BancosTranData::deleteLine()
     const int row = vsData->currentRow();
     if (readOnly_ || !lineRow(row))
         return; // the blank row and the totals row are no lines
-    if (!sendSave(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=") + sqlKey(vsData->text(row, cId))))
+    if (!saveRecord(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=") + sqlKey(vsData->text(row, cId))))
         return;
     save();
     GetDiarioDet();
@@ -464,5 +466,6 @@ void frmMov_BancosTranData::deleteLine()
 void frmMov_BancosTranData::openLine(zPartidasDet* line)
 {
     appContext().returnWindow2 = this;
+    line->shareVersion(this); // the lines and the header are one record
     openChild(this, line);
 }

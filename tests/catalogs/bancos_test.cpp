@@ -132,6 +132,37 @@ TEST_F(Banks, ModifyReadsOnceLocksTheCodeAndSavesTheChange)
     EXPECT_EQ(sql("SELECT IdUsuarioModifica FROM Bancos WHERE IdBanco = 'BIN'").rows[0][0].toString(), "demo");
 }
 
+// Another workstation renamed the bank while the editor was open: "Grabar" is refused naming it, and
+// the editor offers to read the bank again (declined, the clerk's text stays; accepted, the stored
+// one shows and saving over it goes through).
+TEST_F(Banks, ASaveOverAnotherWorkstationsChangeOffersToReadItAgain)
+{
+    selectRow(list, 3); // BIN
+    press(list, "M");
+    QWidget* e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(db("Exec cdxSetBancosCatalogo @Opcion='02', @IdBanco='BIN', @Banco='Banco del Norte', @IdUsuario='mlopez'").first(u"Error"),
+              QVariant(QString()));
+    typeInto(e, "Banco", "Banco Industrial");
+    for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        messages.clear();
+        messages.answers.push_back(answer);
+        clickSave(e);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith("El banco fue modificado por mlopez el ")) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.endsWith(QString::fromUtf8("después de que usted lo abrió.\n\nDesea volver a leer los datos grabados?")));
+        EXPECT_EQ(editor(), e);
+    }
+    EXPECT_EQ(child<QLineEdit>(e, "Banco")->text(), "Banco del Norte");
+    EXPECT_EQ(child<QLabel>(e, "IdUsuarioModifica")->text(), "mlopez");
+    messages.clear();
+    typeInto(e, "Banco", "Banco Industrial");
+    clickSave(e);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(sql("SELECT Banco, IdUsuarioModifica FROM Bancos WHERE IdBanco = 'BIN'").rows[0], QVariantList({"Banco Industrial", "demo"}));
+}
+
 TEST_F(Banks, CuentasOpensTheAccountsOfTheSelectedBank)
 {
     selectRow(list, 3);

@@ -446,7 +446,7 @@ TEST_P(Movements, OneMovementByKeyOrByAccountTypeAndNumber)
     const QStringList columns = {"IdTabla", "Numero", "IdTipoTransaccion", "Transaccion", "IdBancoCuenta", "BancoCuenta", "IdMoneda", "Moneda", "Fecha",
                                  "Tasa", "vEfectivo", "vChequePropio", "vChequeOtrosLocal", "vChequeOtrosExt", "Valor", "Total", "Observaciones", "Tipo",
                                  "TasaConta", "IdMonedaCta", "IdUsuarioCrea", "FechaCrea", "IdUsuarioModifica", "FechaModifica", "TipoConcilia",
-                                 "Estado"};
+                                 "Version", "Estado"};
     const cdb::Result a = db("Exec cdxGetBancosMovimientos @Opcion='02',@IdTabla=" + QString::number(id));
     EXPECT_EQ(a.columns, columns);
     ASSERT_EQ(a.rows.size(), 1u);
@@ -455,6 +455,7 @@ TEST_P(Movements, OneMovementByKeyOrByAccountTypeAndNumber)
                                    QString::fromUtf8("Depósito de prueba"), "C", 7.75, "GTQ", "demo"};
     EXPECT_EQ(a.rows[0].mid(0, expected.size()), expected);
     EXPECT_EQ(a.first(u"TipoConcilia").toLongLong(), 1);
+    EXPECT_EQ(a.first(u"Version").toLongLong(), 2); // made, then saved once
     EXPECT_EQ(a.first(u"Estado").toString(), "P");
     // form b compares the number as a number
     for (const char* n : {"7601", "007601", "'7601'"})
@@ -724,7 +725,11 @@ TEST_P(Movements, TwoProcessesAddLinesToDifferentMovementsAtOnce)
         ASSERT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(out, QStringList({"Error"})); // the header once, then every status empty
+        // the header once, then every status empty with the movement's next version
+        ASSERT_EQ(out.size(), n + 1);
+        EXPECT_EQ(out.front(), "Error\tVersion");
+        for (const QString& line : out.mid(1))
+            EXPECT_TRUE(line.startsWith(u'\t')) << line.toStdString();
     }
     EXPECT_EQ(sql(QStringLiteral("SELECT IdMovimiento, COUNT(*), COUNT(DISTINCT IdTabla), SUM(Haber) FROM BancosMovimientosDiario "
                                  "WHERE IdMovimiento IN (%1, %2) GROUP BY IdMovimiento ORDER BY IdMovimiento").arg(a).arg(b))

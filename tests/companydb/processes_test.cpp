@@ -88,7 +88,7 @@ TEST_P(Processes, TwoWorkstationsSavingDifferentBanksBothSucceed)
         EXPECT_EQ(p->readAllStandardError(), QByteArray());
         const QStringList answers = rows(p->readAllStandardOutput());
         EXPECT_EQ(answers.size(), 150);
-        EXPECT_EQ(answers.filter(QRegularExpression("\\S")).size(), 0); // every Error empty
+        EXPECT_EQ(answers.filter(QRegularExpression("^\\S")).size(), 0); // every Error empty (then the bank's version)
     }
     EXPECT_EQ(sql("SELECT Banco, IdUsuarioModifica FROM Bancos WHERE IdBanco IN ('BIN', 'BPA') ORDER BY IdBanco").rows,
               std::vector<QVariantList>({{"Banco A", "demo"}, {"Banco B", "mlopez"}}));

@@ -135,7 +135,7 @@ TEST_F(OldCompanyFile, AFileWithoutVersionTakesVersionOne)
         for (const char* s : {"DROP TABLE EsquemaVersion",
                               "CREATE TABLE Bancos2 (IdBanco VARCHAR(3) PRIMARY KEY, Banco VARCHAR(50) NOT NULL, IdUsuarioCrea VARCHAR(20), "
                               "FechaCrea VARCHAR(25), IdUsuarioModifica VARCHAR(20), FechaModifica VARCHAR(25))",
-                              "INSERT INTO Bancos2 SELECT * FROM Bancos", "PRAGMA foreign_keys = OFF", "DROP TABLE Bancos",
+                              "INSERT INTO Bancos2 SELECT IdBanco, Banco, IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica FROM Bancos", "PRAGMA foreign_keys = OFF", "DROP TABLE Bancos",
                               "ALTER TABLE Bancos2 RENAME TO Bancos"})
             ASSERT_TRUE(q.exec(s)) << s;
         raw.close();

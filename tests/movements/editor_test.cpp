@@ -456,7 +456,11 @@ TEST_F(MovementEditor, DeleteRemovesALineThenSavesAndReloads)
     ASSERT_GE(sent.size(), 4);
     EXPECT_EQ(sent[0], QString("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=%1").arg(line));
     EXPECT_TRUE(sent[1].startsWith(QString("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,").arg(id)));
-    EXPECT_EQ(sentTo(sent, "Exec cdxGetBancosMovimientos"), QStringList(2, QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id)));
+    // the lines after the save, the audit block the save changed, the lines after the delete
+    EXPECT_EQ(sentTo(sent, "Exec cdxGetBancosMovimientos"),
+              QStringList({QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id),
+                           QString("Exec cdxGetBancosMovimientos @Opcion='02',@IdTabla=%1").arg(id),
+                           QString("Exec cdxGetBancosMovimientos @Opcion = '03', @IdTabla=%1").arg(id)}));
     EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
     EXPECT_EQ(e->vsData->dataRows(), 3); // the bank's line, the blank row, the sums
 }
@@ -652,4 +656,93 @@ TEST_F(MovementEditor, ANewForeignMovementStartsAtTheDaysRate)
     EXPECT_EQ(e->Valor->text(), "100.00");
     EXPECT_EQ(e->ValorBanco->text(), "780.00");
     EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+}
+
+// Two workstations on one movement: the editor saves with the version it read and keeps the one each
+// save gives back (the header before an Insert, then the line, never refuse each other). A save over
+// another workstation's change is refused naming who made it; the editor offers to read it again,
+// and then shows what is stored. The journal-line editor saves with its movement's version.
+TEST_F(MovementEditor, ASaveOverAnotherWorkstationsChangeOffersToReadItAgain)
+{
+    const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", 5311);
+    saveHeader(id, "C", 300, 1, 1);
+    addLine(id, "4101002", 0, 300);
+    auto* e = openEditor(id);
+    const auto versionNow = [&] {
+        return sql(QString("SELECT Version FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toLongLong();
+    };
+    const auto openSecondLine = [&] {
+        e->vsData->setFocus();
+        e->vsData->setCurrentRow(2);
+        settle();
+        QTest::keyClick(e->vsData, Qt::Key_Return);
+        settle();
+        return lineEditor();
+    };
+    const qint64 read = versionNow();
+    EXPECT_EQ(e->version(), QString::number(read));
+
+    // the header, then a line: each call sends what the one before gave back
+    takeCommands();
+    clickSave(e);
+    zPartidasDet* z = openSecondLine();
+    ASSERT_NE(z, nullptr);
+    messages.clear();
+    clickSave(z);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    const QStringList sent = sentTo(takeCommandsAsSent(), "Exec cdxSetBancosMovimientos");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].endsWith(QString(",@Version=%1").arg(read))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[1].endsWith(QString(",@Version=%1").arg(read + 1))) << sent[1].toStdString();
+    EXPECT_EQ(versionNow(), read + 2);
+    EXPECT_EQ(e->version(), QString::number(read + 2));
+
+    // another workstation saves the header meanwhile
+    ASSERT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,@vEfectivo=1200,@vChequePropio=0,"
+                             "@vChequeOtrosLocal=0,@vChequeOtrosExt=0,@Valor=1200,@Total=1200,@Tasa=1,@TasaConta=1,@ValorLocal=0,"
+                             "@IdUsuario='mlopez',@Observaciones='',@Tipo='C',@TipoConcilia=1")
+                         .arg(id)),
+              "");
+    const QString when =
+        sql(QString("SELECT FechaVersion FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toDateTime().toString("dd/MM/yyyy HH:mm");
+    typeAndLeave(e->vEfectivo, "1500", e->vChequesPropios);
+    messages.answers.push_back(MsgAnswer::Yes);
+    clickSave(e);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              QString::fromUtf8("El movimiento fue modificado por mlopez el %1 después de que usted lo abrió.\n\n"
+                                "Desea volver a leer los datos grabados?")
+                  .arg(when));
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(e->savedFlag);
+    EXPECT_EQ(e->vEfectivo->text(), "1,200.00"); // read again: what mlopez saved
+    EXPECT_EQ(e->version(), QString::number(versionNow()));
+    EXPECT_EQ(e->audit->IdUsuarioModifica->text(), "mlopez");
+    EXPECT_EQ(sql(QString("SELECT Valor FROM BancosMovimientos WHERE IdTabla=%1").arg(id)).rows[0][0].toLongLong(), 12000000);
+
+    // saved over what it now shows: the audit block follows the save
+    messages.clear();
+    typeAndLeave(e->vEfectivo, "1500", e->vChequesPropios);
+    clickSave(e);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_TRUE(e->savedFlag);
+    EXPECT_EQ(e->audit->IdUsuarioModifica->text(), "demo");
+
+    // a line saved over another workstation's change: the movement is read again and the line editor closes
+    ASSERT_EQ(status(QString("Exec cdxSetBancosMovimientos @Opcion='02',@IdTabla=%1,@vEfectivo=1500,@vChequePropio=0,"
+                             "@vChequeOtrosLocal=0,@vChequeOtrosExt=0,@Valor=1500,@Total=1500,@Tasa=1,@TasaConta=1,@ValorLocal=0,"
+                             "@IdUsuario='mlopez',@Observaciones='otra',@Tipo='C',@TipoConcilia=1")
+                         .arg(id)),
+              "");
+    z = openSecondLine();
+    ASSERT_NE(z, nullptr);
+    messages.clear();
+    messages.answers.push_back(MsgAnswer::Yes);
+    clickSave(z);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("El movimiento fue modificado por mlopez")) << messages.shown[0].text.toStdString();
+    settle();
+    EXPECT_EQ(lineEditor(), nullptr);
+    EXPECT_EQ(e->Observaciones->toPlainText(), "otra");
+    EXPECT_EQ(e->version(), QString::number(versionNow()));
 }

@@ -215,10 +215,19 @@ void CompanyTest::writeCompanies(const QVector<CompanyEntry>& more)
     writeCompanyEntries(dir.filePath("Caldo.ini"), entries);
 }
 
-QStringList CompanyTest::takeCommands()
+QStringList CompanyTest::takeCommandsAsSent()
 {
     QStringList c = commands;
     commands.clear();
+    return c;
+}
+
+QStringList CompanyTest::takeCommands()
+{
+    static const QRegularExpression version(QStringLiteral(",@Version=\\d+$"));
+    QStringList c = takeCommandsAsSent();
+    for (QString& text : c)
+        text.remove(version);
     return c;
 }
 

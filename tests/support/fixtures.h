@@ -65,8 +65,12 @@ protected:
 
     // Runs a command text straight on the company database (no seam, no log); fails the test on error.
     cdb::Result db(const QString& text);
-    // The texts sent through the command layer since the last call, then forgets them.
+    // The texts sent through the command layer since the last call, then forgets them: as a SQL
+    // Server company receives them, without the version an editor's save adds for the company
+    // database (",@Version=n" at the end; see takeCommandsAsSent).
     QStringList takeCommands();
+    // The same, exactly as sent.
+    QStringList takeCommandsAsSent();
     // Writes Caldo.ini in the program folder: the demo company first, then the given entries.
     void writeCompanies(const QVector<CompanyEntry>& more = {});
     // Plain SQL on the company database, to look at what a screen wrote.
