@@ -108,7 +108,7 @@ const QString kOneMovement = QStringLiteral(
     "SELECT m.IdTabla, m.Numero, m.IdTipoTransaccion, t.Descripcion AS Transaccion, m.IdBancoCuenta, %1 AS BancoCuenta, m.IdMoneda, "
     "mo.Descripcion AS Moneda, m.Fecha, m.Tasa, m.vEfectivo, m.vChequePropio, m.vChequeOtrosLocal, m.vChequeOtrosExt, m.Valor, m.Total, "
     "COALESCE(m.Observaciones, '') AS Observaciones, t.Tipo, m.TasaConta, a.IdMoneda AS IdMonedaCta, m.IdUsuarioCrea, m.FechaCrea, "
-    "m.IdUsuarioModifica, m.FechaModifica, m.TipoConcilia, m.Version "
+    "m.IdUsuarioModifica, m.FechaModifica, m.TipoConcilia, m.Version, m.Estado "
     "FROM BancosMovimientos m JOIN BancosTransacciones t ON t.IdTipoTransaccion = m.IdTipoTransaccion "
     "JOIN Monedas mo ON mo.IdMoneda = m.IdMoneda "
     "LEFT JOIN BancosCuentas a ON a.IdTabla = m.IdBancoCuenta LEFT JOIN Bancos b ON b.IdBanco = a.IdBanco ");
@@ -193,7 +193,18 @@ Result reservations(Ctx& c)
 
 // ------------------------------------------------------------------ creating and saving
 
-// Creates a pending movement with zero amounts.
+// What one unit of a currency is worth in the company's currency on a date: 1 for the company's
+// own, else the rate recorded for that date; 0 when none is.
+double rateToLocal(Ctx& c, const QString& currency, const QDate& date)
+{
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSDATA WHERE MONEDA_VENTA = ?"), {currency}).toLongLong() > 0)
+        return 1;
+    const double rate =
+        c.scalar(QStringLiteral("SELECT Tasa FROM BancosTasas WHERE IdMoneda = ? AND FechaOperaciones = ?"), {currency, date}).toDouble();
+    return rate > 0 ? rate : 0;
+}
+
+// Creates a pending movement with zero amounts, at the day's rates when they are recorded.
 Result create(Ctx& c)
 {
     const qint64 type = c.integer(u"IdTipoTransaccion");
@@ -225,12 +236,15 @@ Result create(Ctx& c)
     if (check && currency != accountCurrency)
         c.refuse(QStringLiteral("Un cheque se emite en la moneda de su cuenta (%1).").arg(accountCurrency));
 
-    const double tasa = currency == accountCurrency ? 1.0 : 0.0;
-    double tasaConta = 0;
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSDATA WHERE MONEDA_VENTA = ?"), {currency}).toLongLong() > 0)
-        tasaConta = 1;
-    else
-        tasaConta = c.scalar(QStringLiteral("SELECT Tasa FROM BancosTasas WHERE IdMoneda = ? AND FechaOperaciones = ?"), {currency, date}).toDouble();
+    // The rate converts the movement's currency into the account's: both through the company's
+    // currency on the movement's date. The accounting rate is the movement currency's own.
+    const double toLocal = rateToLocal(c, currency, date);
+    double tasa = 1;
+    if (currency != accountCurrency) {
+        const double accountToLocal = rateToLocal(c, accountCurrency, date);
+        tasa = toLocal > 0 && accountToLocal > 0 ? storedRate(toLocal / accountToLocal) : 0;
+    }
+    const double tasaConta = toLocal;
 
     // a check numbered inside one of the account's ranges uses that number up
     QVariant range;

@@ -1,6 +1,7 @@
 #include "core/editorwindow.h"
 #include "core/auditblock.h"
 #include "core/dbcommand.h"
+#include "core/fields.h"
 #include "core/messages.h"
 
 #include <QGridLayout>
@@ -221,4 +222,25 @@ void EditorWindow::savedAndClose()
 {
     emit saved();
     close();
+}
+
+QWidget* EditorWindow::lastField() const
+{
+    for (auto it = order_.crbegin(); it != order_.crend(); ++it) {
+        QWidget* w = *it;
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+void EditorWindow::setEnterAdvances()
+{
+    useEnterToAdvance(
+        this,
+        [this](QWidget* typedIn) {
+            QWidget* last = lastField();
+            return last && (typedIn == last || last->isAncestorOf(typedIn));
+        },
+        btActualizar);
 }

@@ -124,6 +124,12 @@ protected:
     // Buttons, audit block (when wanted), tab order and fixed size; the end of the constructor.
     void finish(bool withAudit = true, bool fixedSize = true);
 
+    // Enter moves to the next field and, on the last field that takes the focus, presses
+    // "Grabar" (for an entry typed through without the mouse). Called after finish().
+    void setEnterAdvances();
+    // The last field that takes the focus now (enabled, shown, in the tab order); null when none.
+    QWidget* lastField() const;
+
     // Tells the opener the record was saved, then closes.
     void savedAndClose();
     // Puts the focus on the first field that takes it.

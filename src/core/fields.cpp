@@ -143,7 +143,71 @@ protected:
     }
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
+    // The month shows in three letters as every date of the program does ("sep", where the language
+    // writes "sept"). The date edit itself reads and writes the language's names, so what it reads is
+    // turned back to them first, and what it writes turned to the three letters.
+    QString textFromDateTime(const QDateTime& dateTime) const override { return shownForm(QDateEdit::textFromDateTime(dateTime), nullptr); }
+    QDateTime dateTimeFromText(const QString& text) const override { return QDateEdit::dateTimeFromText(ownForm(text, nullptr)); }
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        QString own = ownForm(text, &pos);
+        const QValidator::State state = QDateEdit::validate(own, pos);
+        text = shownForm(own, &pos);
+        return state;
+    }
+    void fixup(QString& text) const override
+    {
+        QString own = ownForm(text, nullptr);
+        QDateEdit::fixup(own);
+        text = shownForm(own, nullptr);
+    }
+
 private:
+    // The month's name in a date's text (day-month-year) replaced by `to(month)` when `from(month)`
+    // names it; a caret past it moves with the text after it.
+    template <typename From, typename To>
+    static QString replaceMonth(const QString& text, int* pos, From from, To to)
+    {
+        const qsizetype a = text.indexOf(u'-');
+        const qsizetype b = a < 0 ? -1 : text.indexOf(u'-', a + 1);
+        if (b < 0)
+            return text;
+        const QString name = text.mid(a + 1, b - a - 1);
+        for (int m = 1; m <= 12; ++m) {
+            if (!from(m).contains(name, Qt::CaseInsensitive))
+                continue;
+            const QString other = to(m);
+            if (other == name)
+                return text;
+            if (pos && *pos > b - 1)
+                *pos = int(*pos + other.size() - name.size());
+            else if (pos && *pos > a + 1 + other.size())
+                *pos = int(a + 1 + other.size());
+            return text.left(a + 1) + other + text.mid(b);
+        }
+        return text;
+    }
+    QStringList languageNames(int month) const
+    {
+        QStringList names;
+        for (const QString& n : {locale().monthName(month, QLocale::ShortFormat), locale().standaloneMonthName(month, QLocale::ShortFormat)})
+            if (n.compare(monthAbbreviation(month), Qt::CaseInsensitive) != 0)
+                names << n;
+        return names;
+    }
+    // The date edit's text with the month in three letters.
+    QString shownForm(const QString& text, int* pos) const
+    {
+        return replaceMonth(text, pos, [this](int m) { return languageNames(m); }, [](int m) { return monthAbbreviation(m); });
+    }
+    // A shown text with the month as the language writes it, as the date edit reads it.
+    QString ownForm(const QString& text, int* pos) const
+    {
+        return replaceMonth(
+            text, pos, [this](int m) { return languageNames(m).isEmpty() ? QStringList() : QStringList{monthAbbreviation(m)}; },
+            [this](int m) { return locale().monthName(m, QLocale::ShortFormat); });
+    }
+
     static bool isTyping(const QKeyEvent* e)
     {
         return e->text().size() == 1 && e->text()[0].isLetterOrNumber()
@@ -320,6 +384,9 @@ public:
         for (QWidget* w : except)
             except_ << w;
     }
+    // Enter only (Esc left to the window), and on the last field it presses `button`.
+    EnterEscNavigator(QWidget* window, std::function<bool(QWidget*)> isLast, QAbstractButton* button)
+        : QObject(window), window_(window), withEsc_(false), isLast_(std::move(isLast)), last_(button) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -344,10 +411,15 @@ protected:
                 button->click();
                 return true;
             }
+            if (isLast_ && last_ && isLast_(w)) {
+                if (last_->isEnabled() && last_->isVisible())
+                    last_->click();
+                return true;
+            }
             focusStep(w, true);
             return true;
         }
-        if (key == Qt::Key_Escape) {
+        if (key == Qt::Key_Escape && withEsc_) {
             focusStep(w, false);
             return true;
         }
@@ -372,6 +444,9 @@ private:
     }
     QWidget* window_;
     QList<QPointer<QWidget>> except_;
+    bool withEsc_ = true;
+    std::function<bool(QWidget*)> isLast_;
+    QPointer<QAbstractButton> last_;
 };
 
 // The field that is taking the focus back after a refused check; null otherwise.
@@ -568,6 +643,11 @@ void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except)
 {
     // An application-wide filter sees the key before any field of the window does.
     qApp->installEventFilter(new EnterEscNavigator(window, except));
+}
+
+void useEnterToAdvance(QWidget* window, std::function<bool(QWidget*)> isLastField, QAbstractButton* press)
+{
+    qApp->installEventFilter(new EnterEscNavigator(window, std::move(isLastField), press));
 }
 
 void sendFocusTo(QWidget* field)

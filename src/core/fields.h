@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
@@ -93,6 +94,12 @@ void selectAllOnEntry(QLineEdit* field);
 // Keys typed in one of the `except` widgets (a grid that takes Enter itself) reach it untouched.
 // Enter on a push button presses it; on a check box it moves on like any field.
 void useEnterEscNavigation(QWidget* window, const QList<QWidget*>& except = {});
+
+// Enter moves to the next field as above, and on the last field (`isLastField` says which, given
+// the widget the key was typed in) presses `press`, so a clerk types a whole entry through to
+// "Grabar". A list or calendar that has dropped down is a window of its own: Enter there still
+// chooses its item. Esc is left to the window.
+void useEnterToAdvance(QWidget* window, std::function<bool(QWidget*)> isLastField, QAbstractButton* press);
 
 // Calls `left` when the field loses the focus to another widget of its window, except to
 // `exempt` (a "Salir" button leaves without validating). A change of window does not count.

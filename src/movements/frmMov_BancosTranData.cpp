@@ -13,6 +13,7 @@
 #include "lookups/zPartidasDet.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,7 +78,9 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     Fecha = new QLabel(this);
     Fecha->setObjectName(QStringLiteral("Fecha"));
     IdMoneda = new TagLabel("IdMoneda", this);
-    for (QLabel* l : {static_cast<QLabel*>(IdTipoTransaccion), static_cast<QLabel*>(IdBancoCuenta), Numero, Fecha, static_cast<QLabel*>(IdMoneda)})
+    Estado = new QLabel(this);
+    Estado->setObjectName(QStringLiteral("Estado"));
+    for (QLabel* l : {static_cast<QLabel*>(IdTipoTransaccion), static_cast<QLabel*>(IdBancoCuenta), Numero, Fecha, static_cast<QLabel*>(IdMoneda), Estado})
         valueLook(l);
     IdBancoCuenta->setMinimumWidth(330);
     TipoConcilia = new CodeCombo(this);
@@ -108,6 +111,7 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     addField(QStringLiteral("Numero:"), Numero);
     addField(QStringLiteral("Fecha:"), Fecha);
     addField(QStringLiteral("Moneda:"), IdMoneda);
+    addField(QStringLiteral("Estado:"), Estado);
     addField(QStringLiteral("Tipo Conciliacion:"), TipoConcilia);
     addField(QStringLiteral("Tasa:"), Tasa);
     addField(QStringLiteral("Tasa Contable:"), TasaConta);
@@ -123,7 +127,8 @@ frmMov_BancosTranData::frmMov_BancosTranData(const QString& movementId, QWidget*
     auto* note = new QLabel(QStringLiteral("Los valores del debe y haber deben ingresarse en la moneda de la transacción!"), this);
     note->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
     addBody(note);
-    addBody(new QLabel(QStringLiteral("[Ins] - Agregar Linea    [Enter] Modificar Linea     [Del] Eliminar Linea"), this));
+    keysNote_ = new QLabel(QStringLiteral("[Ins] - Agregar Linea    [Enter] Modificar Linea     [Del] Eliminar Linea"), this);
+    addBody(keysNote_);
     addBody(vsData, 1);
     finish();
 
@@ -218,6 +223,7 @@ void frmMov_BancosTranData::load()
     readVersion(rs);
     if (rs.number(u"TipoConcilia") == 2)
         TipoConcilia->chooseKey(QStringLiteral("2"));
+    const QString state = rs.text(u"Estado").trimmed();
     rs.close();
 
     // which amounts are typed: a debit its value, a credit its breakdown (the value is their sum)
@@ -230,7 +236,34 @@ void frmMov_BancosTranData::load()
         lockField(Tasa);
     }
     accountingRate();
+    showState(state);
     GetDiarioDet();
+}
+
+// Only a pending movement changes; an applied or void one opens to be read. A database that does
+// not answer the state leaves the movement to its own refusals.
+void frmMov_BancosTranData::showState(const QString& letter)
+{
+    static const QHash<QString, QString> words = {{QStringLiteral("P"), QStringLiteral("Pendiente")},
+                                                  {QStringLiteral("R"), QStringLiteral("Aplicado")},
+                                                  {QStringLiteral("A"), QStringLiteral("Anulado")}};
+    Estado->setText(words.value(letter, letter));
+    readOnly_ = !letter.isEmpty() && letter != u"P";
+    if (!readOnly_)
+        return;
+    QPalette p = Estado->palette();
+    p.setColor(QPalette::WindowText, letter == u"A" ? QColor(0xa0, 0, 0) : QColor(0, 0x60, 0));
+    Estado->setPalette(p);
+    QFont bold = Estado->font();
+    bold.setBold(true);
+    Estado->setFont(bold);
+    for (QLineEdit* f : {Tasa, TasaConta, vEfectivo, vChequesPropios, vChequesOtrosLocal, vChequesOtrosExt, Valor, ValorBanco})
+        lockField(f);
+    Observaciones->setReadOnly(true);
+    TipoConcilia->setEnabled(false);
+    btActualizar->setEnabled(false);
+    btActualizar->hide();
+    keysNote_->hide(); // the keys change nothing here
 }
 
 bool frmMov_BancosTranData::rateMissing() const { return toNumber(Tasa->text()) == 0 && IdMoneda->tag() != accountCurrency; }
@@ -378,7 +411,7 @@ bool frmMov_BancosTranData::lineRow(int row) const
 
 void frmMov_BancosTranData::changeLine(int row)
 {
-    if (!lineRow(row))
+    if (readOnly_ || !lineRow(row))
         return;
     // The grid shows the accounting currency; the line editor takes the transaction's currency. The
     // line opens with its amount as kept (column Valor), never the accounting amount divided back
@@ -408,6 +441,8 @@ void frmMov_BancosTranData::changeLine(int row)
 
 void frmMov_BancosTranData::insertLine()
 {
+    if (readOnly_)
+        return;
     // the header is saved first, so a line is never added to a movement the server refuses
     save();
     if (!savedFlag)
@@ -420,7 +455,7 @@ void frmMov_BancosTranData::insertLine()
 void frmMov_BancosTranData::deleteLine()
 {
     const int row = vsData->currentRow();
-    if (!lineRow(row))
+    if (readOnly_ || !lineRow(row))
         return; // the blank row and the totals row are no lines
     if (!saveRecord(QStringLiteral("Exec cdxSetBancosMovimientos @Opcion='06', @IdTabla=") + sqlKey(vsData->text(row, cId))))
         return;

@@ -26,6 +26,8 @@ public:
     QLabel* Numero;
     QLabel* Fecha;
     TagLabel* IdMoneda;
+    // The movement's state in words: "Pendiente", "Aplicado", "Anulado".
+    QLabel* Estado;
     CodeCombo* TipoConcilia;
     QLineEdit* Tasa;
     QLineEdit* TasaConta;
@@ -41,6 +43,10 @@ public:
     QString movementKind;    // "C" credit, "D" debit
     QString accountCurrency; // the bank account's currency
     bool savedFlag = false;  // set by a successful "Grabar"
+
+    // An applied or void movement is shown, not changed: every field locked, no "Grabar", no
+    // line added, changed or removed.
+    bool readOnly() const { return readOnly_; }
 
     // Reloads the journal lines with their sums (the line editor calls it by this name).
     Q_INVOKABLE void GetDiarioDet();
@@ -65,4 +71,8 @@ private:
     void deleteLine();
     void openLine(zPartidasDet* line);
     bool lineRow(int row) const;
+    void showState(const QString& letter);
+
+    bool readOnly_ = false;
+    QLabel* keysNote_ = nullptr;
 };

@@ -36,6 +36,8 @@ frmMov_BancosTranNew::frmMov_BancosTranNew(QWidget* parent)
     addField(QStringLiteral("Fecha:"), Fecha);
     addField(QStringLiteral("Moneda Trans.:"), IdMoneda);
     finish(false);
+    // typed through: Enter goes from field to field and saves on the last
+    setEnterAdvances();
 
     fillCombo(IdTipoTransaccion, QStringLiteral("Descripcion"), QStringLiteral("IdTipoTransaccion"),
               QStringLiteral("Exec cdxGetBancosTransacciones @Opcion='03', @IdUsuario=") + sqlText(appContext().userId));

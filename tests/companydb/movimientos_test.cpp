@@ -122,11 +122,48 @@ TEST_P(Movements, CreateRefusesWhatTheMovementCannotBe)
     EXPECT_EQ(m.rows[0], QVariantList({"A", 0LL, 0LL, 1.0, 1.0, 1LL, "demo", 7LL}));
     const double rate = value("SELECT Tasa FROM BancosTasas WHERE IdMoneda = 'USD' AND FechaOperaciones = '" + isoToday() + "'").toDouble();
     EXPECT_GT(rate, 7.0);
-    EXPECT_EQ(m.rows[1], QVariantList({"P", 0LL, 0LL, 0.0, rate, 1LL, "demo", 8LL})); // dollars on a quetzal account: a rate is needed
+    EXPECT_EQ(m.rows[1], QVariantList({"P", 0LL, 0LL, rate, rate, 1LL, "demo", 8LL})); // dollars on a quetzal account: the day's rate
     // no rate recorded for the day: the accounting rate is left for the user
     EXPECT_EQ(create("@IdMoneda='EUR',@Numero=9,@Fecha='2001-02-03'"), "La moneda \"EUR\" no existe o no está activa.");
     EXPECT_EQ(create("@IdMoneda='USD',@Numero=9,@Fecha='2001-02-03'"), "");
     EXPECT_EQ(value("SELECT TasaConta FROM BancosMovimientos WHERE IdBancoCuenta = 1 AND IdTipoTransaccion = 1 AND Numero = 9").toDouble(), 0.0);
+}
+
+// A new movement starts at the day's rates: Tasa turns the movement's currency into the account's,
+// both through the company's currency (quetzales) on the movement's date, kept to 8 decimals.
+TEST_P(Movements, ANewMovementStartsAtTheDaysRate)
+{
+    sql("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Estado) VALUES "
+        "(90001, 'USD', '2001-02-05', 7.8, 'demo', 'Activa'), (90002, 'EUR', '2001-02-05', 8.5, 'demo', 'Activa'), "
+        "(90003, 'EUR', '2001-02-06', 8.6, 'demo', 'Activa')");
+    const struct {
+        int account; // 1 quetzales, 2 dollars
+        const char* currency;
+        const char* date;
+        double tasa;
+        double tasaConta;
+    } cases[] = {
+        {1, "USD", "2001-02-05", 7.8, 7.8},               // dollars on a quetzal account, rate recorded
+        {1, "USD", "2001-02-06", 0, 0},                   // no dollar rate that day
+        {1, "GTQ", "2001-02-06", 1, 1},                   // the account's own currency
+        {2, "USD", "2001-02-06", 1, 0},                   // the account's own currency, no rate needed
+        {2, "GTQ", "2001-02-05", 0.12820513, 1},          // quetzales on a dollar account: 1 / 7.8
+        {2, "EUR", "2001-02-05", 1.08974359, 8.5},        // euros on a dollar account: 8.5 / 7.8
+        {2, "EUR", "2001-02-06", 0, 8.6},                 // the account's currency has no rate that day
+        {2, "GTQ", "2001-02-07", 0, 1},
+    };
+    qint64 number = 9100;
+    for (const auto& k : cases) {
+        const QString label = QStringLiteral("%1 on account %2, %3").arg(k.currency).arg(k.account).arg(k.date);
+        ASSERT_EQ(create(QStringLiteral("@IdBancoCuenta=%1,@IdMoneda='%2',@Numero=%3,@Fecha='%4'").arg(k.account).arg(k.currency).arg(++number).arg(k.date)),
+                  "")
+            << label.toStdString();
+        const cdb::Result m = db(QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='02',@IdBancoCuenta=%1,@IdTipoTransaccion=1,@Numero=%2").arg(k.account).arg(number));
+        ASSERT_EQ(m.rows.size(), 1u) << label.toStdString();
+        EXPECT_EQ(m.first(u"Tasa").toDouble(), k.tasa) << label.toStdString();
+        EXPECT_EQ(m.first(u"TasaConta").toDouble(), k.tasaConta) << label.toStdString();
+        EXPECT_EQ(m.first(u"Estado").toString(), "P") << label.toStdString();
+    }
 }
 
 TEST_P(Movements, ACheckInsideARangeUsesItsNumberUp)
@@ -409,7 +446,7 @@ TEST_P(Movements, OneMovementByKeyOrByAccountTypeAndNumber)
     const QStringList columns = {"IdTabla", "Numero", "IdTipoTransaccion", "Transaccion", "IdBancoCuenta", "BancoCuenta", "IdMoneda", "Moneda", "Fecha",
                                  "Tasa", "vEfectivo", "vChequePropio", "vChequeOtrosLocal", "vChequeOtrosExt", "Valor", "Total", "Observaciones", "Tipo",
                                  "TasaConta", "IdMonedaCta", "IdUsuarioCrea", "FechaCrea", "IdUsuarioModifica", "FechaModifica", "TipoConcilia",
-                                 "Version"};
+                                 "Version", "Estado"};
     const cdb::Result a = db("Exec cdxGetBancosMovimientos @Opcion='02',@IdTabla=" + QString::number(id));
     EXPECT_EQ(a.columns, columns);
     ASSERT_EQ(a.rows.size(), 1u);
@@ -417,8 +454,9 @@ TEST_P(Movements, OneMovementByKeyOrByAccountTypeAndNumber)
                                    QString::fromUtf8("Dólares de EE.UU."), cdb::today(), 7.75, 100.0, 50.0, 0.0, 0.0, 150.0, 1162.5,
                                    QString::fromUtf8("Depósito de prueba"), "C", 7.75, "GTQ", "demo"};
     EXPECT_EQ(a.rows[0].mid(0, expected.size()), expected);
-    EXPECT_EQ(a.rows[0][columns.indexOf("TipoConcilia")].toLongLong(), 1);
-    EXPECT_EQ(a.rows[0].last().toLongLong(), 2); // made, then saved once
+    EXPECT_EQ(a.first(u"TipoConcilia").toLongLong(), 1);
+    EXPECT_EQ(a.first(u"Version").toLongLong(), 2); // made, then saved once
+    EXPECT_EQ(a.first(u"Estado").toString(), "P");
     // form b compares the number as a number
     for (const char* n : {"7601", "007601", "'7601'"})
         EXPECT_EQ(find(1, 1, n), id) << n;

@@ -343,6 +343,7 @@ TEST(Fields, ADateIsTypedAsItIsShown)
         date->setFocus(Qt::TabFocusReason);
         typeAsKeys(QString::fromLatin1(text));
         EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << text << " shows " << date->text().toStdString();
+        EXPECT_EQ(date->text(), "01-sep-2026") << text;
         EXPECT_TRUE(date->hasFocus()) << text;
         EXPECT_EQ(numero->text(), "") << text;
         pressKey(QApplication::focusWidget(), Qt::Key_Tab, "\t");
@@ -353,6 +354,44 @@ TEST(Fields, ADateIsTypedAsItIsShown)
         EXPECT_TRUE(numero->hasFocus()) << text;
         EXPECT_EQ(date->date(), QDate(2026, 9, 1)) << text;
     }
+}
+
+// A date picker shows its month in three letters, as the lists and reports do ("sep", where the
+// language writes "sept"), and its sections stay where they show: the year is the year.
+TEST(Fields, ADatePickerShowsTheMonthInThreeLetters)
+{
+    setDisplayLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QDateEdit* date = datePicker("Fecha", &window);
+    layout->addWidget(date);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    date->setFocus(Qt::TabFocusReason);
+    auto* inner = date->findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    for (int m = 1; m <= 12; ++m) {
+        date->setDate(QDate(2026, m, 1));
+        EXPECT_EQ(date->text(), fmtDate(QDate(2026, m, 1))) << m;
+        EXPECT_EQ(date->text().section(u'-', 1, 1).size(), 3) << m;
+    }
+    date->setDate(QDate(2026, 9, 1));
+    EXPECT_EQ(date->text(), "01-sep-2026");
+    EXPECT_EQ(inner->text(), "01-sep-2026");
+    date->setSelectedSection(QDateTimeEdit::YearSection);
+    EXPECT_EQ(inner->selectedText(), "2026");
+    date->setSelectedSection(QDateTimeEdit::MonthSection);
+    EXPECT_EQ(inner->selectedText(), "sep");
+    // the arrows step the month and the year as they show
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->text(), "01-oct-2026");
+    QTest::keyClick(date, Qt::Key_Down);
+    EXPECT_EQ(date->text(), "01-sep-2026");
+    date->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->text(), "01-sep-2027");
+    EXPECT_EQ(inner->selectedText(), "2027");
+    EXPECT_EQ(date->date(), QDate(2027, 9, 1));
 }
 
 // A click in the day selects it: the date typed after it replaces the whole date, the day too.

@@ -592,6 +592,73 @@ TEST_F(MovementEditor, TheRemarksBoxShowsItsFiveHundredCharacters)
     EXPECT_EQ(e->Observaciones->horizontalScrollBar()->maximum(), 0);
 }
 
+// Only a pending movement changes: an applied or void one opens with its state shown, every field
+// locked, no "Grabar", and the journal keys sending nothing.
+TEST_F(MovementEditor, AnAppliedOrVoidMovementOpensToBeRead)
+{
+    const struct {
+        const char* after; // what is done to the movement before it opens
+        const char* state;
+        bool readOnly;
+    } cases[] = {
+        {"", "Pendiente", false},
+        {"Exec cdxSetBancosMovimientos @Opcion='05', @IdTabla={id},@IdUsuario='demo'", "Aplicado", true},
+        {"Exec cdxSetBancosMovimientos @Opcion='10', @IdBancoCuenta=1,@IdTipoTransaccion=1,@Numero={number},@IdUsuario='demo'", "Anulado", true},
+    };
+    int number = 6300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const qint64 id = create(DEP, GTQ_ACCOUNT, "GTQ", ++number);
+        saveHeader(id, "C", 300, 1, 1);
+        const qint64 line = addLine(id, "4101002", 0, 300);
+        if (*c.after)
+            ASSERT_EQ(status(QString::fromUtf8(c.after).replace("{id}", QString::number(id)).replace("{number}", QString::number(number))), "");
+        auto* e = openEditor(id);
+        EXPECT_EQ(e->Estado->text(), c.state);
+        EXPECT_EQ(e->readOnly(), c.readOnly);
+        for (QLineEdit* f : e->findChildren<QLineEdit*>())
+            if (f->window() == e && f->objectName() != "ValorBanco" && !f->objectName().isEmpty())
+                EXPECT_EQ(f->isReadOnly(), c.readOnly || (f == e->Valor || f == e->Tasa)) << f->objectName().toStdString();
+        EXPECT_EQ(e->Observaciones->isReadOnly(), c.readOnly);
+        EXPECT_EQ(e->btActualizar->isVisibleTo(e), !c.readOnly);
+        EXPECT_EQ(e->btActualizar->isEnabled(), !c.readOnly);
+        bool keysNoteShown = false;
+        for (QLabel* l : e->findChildren<QLabel*>())
+            keysNoteShown |= l->text().startsWith("[Ins]") && l->isVisibleTo(e);
+        EXPECT_EQ(keysNoteShown, !c.readOnly);
+        if (c.readOnly) {
+            EXPECT_FALSE(e->TipoConcilia->isEnabled());
+            ASSERT_EQ(e->vsData->dataRows(), 4);
+            takeCommands();
+            key(e, 2, Qt::Key_Return);
+            key(e, 2, Qt::Key_Insert);
+            key(e, 2, Qt::Key_Delete);
+            EXPECT_TRUE(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos").isEmpty());
+            EXPECT_EQ(lineEditor(), nullptr);
+            EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+            EXPECT_EQ(sql(QString("SELECT COUNT(*) FROM BancosMovimientosDiario WHERE IdTabla=%1").arg(line)).rows[0][0].toLongLong(), 1);
+        }
+        e->close();
+        settle();
+    }
+}
+
+// A movement in dollars on a quetzal account created on a day with a recorded rate starts at it:
+// the editor shows it and converts at it as at a typed rate.
+TEST_F(MovementEditor, ANewForeignMovementStartsAtTheDaysRate)
+{
+    sql("INSERT INTO BancosTasas (IdTabla, IdMoneda, FechaOperaciones, Tasa, IdUsuario, Estado) VALUES (90001, 'USD', '2025-03-05', 7.8, 'demo', 'Activa')");
+    sql("DELETE FROM MenuPermisos WHERE IdMenu = 'BX02'");
+    auto* e = openEditor(create(DEP, GTQ_ACCOUNT, "USD", 6401));
+    EXPECT_EQ(e->Tasa->text(), "7.80000000");
+    EXPECT_EQ(e->TasaConta->text(), "7.8");
+    EXPECT_FALSE(e->Tasa->isReadOnly()); // still the clerk's to change
+    typeAndLeave(e->vEfectivo, "100", e->vChequesPropios);
+    EXPECT_EQ(e->Valor->text(), "100.00");
+    EXPECT_EQ(e->ValorBanco->text(), "780.00");
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+}
+
 // Two workstations on one movement: the editor saves with the version it read and keeps the one each
 // save gives back (the header before an Insert, then the line, never refuse each other). A save over
 // another workstation's change is refused naming who made it; the editor offers to read it again,

@@ -158,3 +158,78 @@ TEST_F(NewMovement, ARefusalIsShownUnchangedAndNothingIsHandedOver)
     EXPECT_EQ(findWindow("frmMov_BancosTranData"), nullptr);
     EXPECT_TRUE(list->isEnabled());
 }
+
+// Typed through without the mouse: Enter goes from field to field and presses "Grabar" on the last.
+// A list or calendar dropped down takes its Enter itself: it chooses, and nothing is saved.
+TEST_F(NewMovement, EnterMovesToTheNextFieldAndSavesOnTheLast)
+{
+    auto* w = openNew();
+    const auto enter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+    };
+    // Enter in a dropped-down list or calendar: its keys go to the popup, as the user's would
+    const auto inPopup = [](const QList<Qt::Key>& keys) {
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_NE(popup, nullptr);
+        if (!popup)
+            return;
+        for (Qt::Key k : keys) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::focusWidget() : nullptr;
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, k);
+            settle();
+        }
+    };
+    ASSERT_EQ(QApplication::focusWidget(), w->IdTipoTransaccion);
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        enter();
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, QStringList({"IdBancoCuenta", "Numero", "Fecha", "IdMoneda"}));
+    EXPECT_TRUE(messages.shown.empty());
+    takeCommands();
+    enter(); // the last field: "Grabar", with its first check
+    EXPECT_EQ(messages.texts(), QStringList({"Debe seleccionar una cuenta a operar"}));
+    EXPECT_EQ(QApplication::focusWidget(), w->IdMoneda);
+    messages.clear();
+
+    // the account chosen in its dropped-down list with Enter: chosen, not saved, still there
+    w->IdBancoCuenta->setFocus();
+    settle();
+    QTest::keyClick(w->IdBancoCuenta, Qt::Key_F4);
+    settle();
+    inPopup({Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(w->IdBancoCuenta->tag(), w->IdBancoCuenta->keyAt(1));
+    EXPECT_EQ(QApplication::focusWidget(), w->IdBancoCuenta);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    // the date's calendar: Enter takes the day chosen there
+    w->Fecha->setFocus();
+    settle();
+    const QDate before = w->Fecha->date();
+    QTest::mouseClick(w->Fecha, Qt::LeftButton, {}, QPoint(w->Fecha->width() - 6, w->Fecha->height() / 2)); // its arrow
+    settle();
+    inPopup({Qt::Key_Right, Qt::Key_Return});
+    EXPECT_EQ(w->Fecha->date(), before.addDays(1));
+    EXPECT_EQ(QApplication::focusWidget(), w->Fecha);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+
+    // everything typed through: Enter on the currency creates the movement
+    pick(w->IdBancoCuenta, "1");
+    pick(w->IdTipoTransaccion, "1");
+    pick(w->IdMoneda, "GTQ");
+    w->Numero->setFocus();
+    settle();
+    QTest::keyClicks(w->Numero, "4321");
+    enter();
+    enter();
+    ASSERT_EQ(QApplication::focusWidget(), w->IdMoneda);
+    takeCommands();
+    enter();
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    EXPECT_EQ(sentTo(takeCommands(), "Exec cdxSetBancosMovimientos").size(), 1);
+    EXPECT_EQ(findWindow("frmMov_BancosTranNew"), nullptr);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BancosMovimientos WHERE Numero = 4321 AND IdBancoCuenta = 1").rows[0][0].toLongLong(), 1);
+}
