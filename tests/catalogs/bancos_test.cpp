@@ -1,5 +1,5 @@
 // Banks: list, editor, and the way to a bank's accounts.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_BancosData.h"

@@ -1,5 +1,5 @@
 // Check-number ranges of an account.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"

@@ -1,5 +1,5 @@
 // Bank accounts, the account-code field and the chart-of-accounts lookup.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "catalogs/frmCat_BancosCon.h"
 #include "catalogs/frmCat_BancosCuentasCon.h"

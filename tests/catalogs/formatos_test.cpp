@@ -1,6 +1,6 @@
 // Check print formats: the list, the editor with its grid of item positions, its saves, and the
 // sample check it prints.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "catalogs/frmCat_BancosFormatosChCon.h"
 #include "catalogs/frmCat_BancosFormatosChData.h"

@@ -1,6 +1,6 @@
 // What every catalogue window does the same way: where the focus starts, the order Tab follows,
 // the pictures of the tool bars, and the size the lists open at.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_BancosCon.h"

@@ -1,5 +1,5 @@
 // Exchange rates: list by currency and dates, recording a rate.
-#include "helpers.h"
+#include "support/screens.h"
 #include "companydb/clock.h"
 
 #include "catalogs/catalogs.h"

@@ -1,5 +1,5 @@
 // Transaction types and the hand-over to the access list.
-#include "helpers.h"
+#include "support/screens.h"
 
 #include "lookups/frmPermisosCon.h"
 #include "catalogs/catalogs.h"

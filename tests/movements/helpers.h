@@ -1,7 +1,7 @@
 #pragma once
 // What the movement screen tests share: movements of their own made straight on the company
 // database, and the movement editor opened on one of them.
-#include "catalogs/helpers.h"
+#include "support/screens.h"
 
 #include "core/appcontext.h"
 #include "core/combo.h"
@@ -84,16 +84,6 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
         to->setFocus();
-        settle();
-    }
-
-    // Picks the line with this key in a list, as the user does.
-    static void pick(CodeCombo* list, const QString& key)
-    {
-        const int i = list->findData(key);
-        ASSERT_GE(i, 0) << "no line " << key.toStdString();
-        list->setCurrentIndex(i);
-        emit list->activated(i);
         settle();
     }
 

@@ -23,14 +23,6 @@
 
 namespace {
 
-void pick(CodeCombo* list, const QString& key)
-{
-    const int i = list->findData(key);
-    ASSERT_GE(i, 0) << key.toStdString();
-    list->setCurrentIndex(i);
-    emit list->activated(i);
-    settle();
-}
 
 void type(QLineEdit* field, const QString& text)
 {

@@ -1,6 +1,6 @@
 // The reconciliation list (menu option BM05) with its lifecycle, the new-reconciliation window
 // and the reconciliation report with its summary.
-#include "catalogs/helpers.h"
+#include "support/screens.h"
 #include "companydb/clock.h"
 #include "platform/readers.h"
 
@@ -20,15 +20,6 @@
 
 namespace {
 
-// A line of a drop-down list picked as the user picks it.
-void pick(CodeCombo* list, const QString& key)
-{
-    const int i = list->findData(key);
-    ASSERT_GE(i, 0) << key.toStdString();
-    list->setCurrentIndex(i);
-    emit list->activated(i);
-    settle();
-}
 
 QString periodOf(const QDate& d) { return d.toString(QStringLiteral("MM-yyyy")); }
 const QDate kLastMonth = QDate(cdb::today().year(), cdb::today().month(), 1).addMonths(-1);

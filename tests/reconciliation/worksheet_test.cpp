@@ -1,6 +1,6 @@
 // The reconciliation worksheet: the statement's balance, the candidates with their ticks, marking
 // by hand, the bulk mark from a spreadsheet written by openpyxl, and the grid exported.
-#include "catalogs/helpers.h"
+#include "support/screens.h"
 #include "companydb/clock.h"
 #include "platform/readers.h"
 #include "support/workbooks.h"
@@ -23,14 +23,6 @@ const QString kInstructions = QStringLiteral("El archivo de Excel debe contener 
                                              "La columna A tomara el numero de transaccion y la B el valor\r"
                                              "en cuanto el sistema encuentre una celda en blanco se detendra");
 
-void pick(CodeCombo* list, const QString& key)
-{
-    const int i = list->findData(key);
-    ASSERT_GE(i, 0) << key.toStdString();
-    list->setCurrentIndex(i);
-    emit list->activated(i);
-    settle();
-}
 
 } // namespace
 

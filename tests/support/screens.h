@@ -1,7 +1,9 @@
 #pragma once
-// What the catalogue screen tests share.
+// What the screen tests share: driving windows as the user does (tool bars, fields, lists) and
+// reading what they sent.
 #include "support/fixtures.h"
 
+#include "core/combo.h"
 #include "core/listwindow.h"
 #include "core/grid.h"
 
@@ -59,4 +61,14 @@ inline QStringList sentTo(const QStringList& commands, const QString& start)
         if (c.startsWith(start))
             l << c;
     return l;
+}
+
+// Picks the line with this key in a drop-down list, as the user does.
+inline void pick(CodeCombo* list, const QString& key)
+{
+    const int i = list->findData(key);
+    ASSERT_GE(i, 0) << "no line " << key.toStdString();
+    list->setCurrentIndex(i);
+    emit list->activated(i);
+    settle();
 }
