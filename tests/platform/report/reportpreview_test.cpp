@@ -5,6 +5,7 @@
 
 #include "companydb/clock.h"
 #include "core/appcontext.h"
+#include "reports/reportparts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,8 +29,7 @@ Report ratesReport(const QString& command)
     Report r;
     r.name = "arTasas";
     r.caption = "Tasas de cambio";
-    r.data.connectionString = appContext().connectionString;
-    r.data.command = command;
+    r.data = reports::commandRows(appContext().connectionString, command);
     r.pageHeader.height = 400;
     r.pageHeader.add(label("NomCorp", "Distribuidora La Ceiba, S.A.", {0, 0, 6000, 300}, font("Arial", 12, true)));
     r.detail.height = 300;
@@ -241,7 +241,7 @@ TEST_F(Preview, LongReportsShowProgressWhileLaidOut)
     for (int i = 0; i < 5000; ++i)
         rows->rows.push_back({QDate(2025, 1, 1).addDays(i).startOfDay(), 7.5 + i / 10000.0});
     Report r = ratesReport(QString());
-    r.data.rows = rows;
+    r.data = reports::resultRows(rows);
     w = ReportPreview::preview(r);
     ASSERT_NE(w, nullptr);
     ASSERT_GE(messages.progressReports.size(), 3u);
