@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     setUpApplication();
+    // what the reports date (a PDF's creation, a proposed file name) follows the program's one clock
     rpt::setClock(&cdb::clockNow);
     registerScreens();
     // The command line as one text: the words after the program name, joined by single blanks.
