@@ -9,7 +9,7 @@
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportclock.h"
 #include "platform/report/reportxlsx.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

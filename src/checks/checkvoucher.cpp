@@ -8,7 +8,7 @@
 #include "core/formats.h"
 #include "core/messages.h"
 #include "platform/report/reportpreview.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "core/formats.h"
 #include "core/logos.h"
 #include "core/values.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include "companydb/clock.h"
 #include "core/appcontext.h"
-#include "reports/reportparts.h"
+#include "reportparts/reportparts.h"
 
 #include <QAction>
 #include <QComboBox>
