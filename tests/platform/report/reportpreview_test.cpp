@@ -1,5 +1,6 @@
 // The report preview window: pages, zoom, print, PDF, .xlsx and a caller's tool.
 #include "platform/report/reportpreview.h"
+#include "platform/report/reportclock.h"
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
@@ -174,6 +175,29 @@ TEST_F(Preview, SavesAPdf)
     // a cancelled dialog writes nothing
     trigger(w, "tbPdf");
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}), QStringList({"tasas.pdf"}));
+}
+
+// The day in the proposed name is the program's clock's, whatever day it is; without a clock the
+// name goes without a day.
+TEST_F(Preview, TheProposedPdfNameIsDatedByTheProgramsClock)
+{
+    open();
+    const struct {
+        Clock clock;
+        const char* suggested;
+    } cases[] = {
+        {[] { return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)); }, "Tasas de cambio 2024-02-29.pdf"},
+        {nullptr, "Tasas de cambio.pdf"},
+    };
+    for (const auto& c : cases) {
+        messages.fileRequests.clear();
+        const Clock before = setClock(c.clock);
+        trigger(w, "tbPdf"); // cancelled: nothing is written
+        setClock(before);
+        ASSERT_EQ(messages.fileRequests.size(), 1u);
+        EXPECT_EQ(messages.fileRequests[0].suggested, c.suggested);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}).isEmpty());
 }
 
 TEST_F(Preview, ExportsAWorkbookAndOpensIt)
