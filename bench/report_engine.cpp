@@ -7,7 +7,9 @@
 #include "core/logos.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpainter.h"
+#include "platform/report/reportclock.h"
 #include "platform/report/reportxlsx.h"
+#include "reportparts/reportparts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +57,7 @@ static Report movementsReport(std::shared_ptr<cdb::Result> rows)
     Report r;
     r.name = "arMovimientosP";
     r.page.left = r.page.right = r.page.top = r.page.bottom = 360;
-    r.data.rows = std::move(rows);
+    r.data = reports::resultRows(std::move(rows));
     r.pageHeader.height = 1300;
     r.pageHeader.add(image("LogCorp", {0, 0, 1400, 900}, builtInLogos()[3]));
     r.pageHeader.add(label("NomCorp", "Distribuidora La Ceiba, S.A.", {1500, 0, 8000, 300}, font("Arial", 12, true)));
@@ -104,13 +106,15 @@ int main(int argc, char** argv)
 {
     benchHeadless();
     QApplication app(argc, argv);
+    rpt::setClock(&cdb::clockNow);
     QTemporaryDir dir;
     const QString pdf = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("movimientos.pdf");
     const QString xlsx = dir.filePath("movimientos.xlsx");
 
     QElapsedTimer t;
     t.start();
-    const Report report = movementsReport(generatedRows());
+    const std::shared_ptr<cdb::Result> rows = generatedRows();
+    const Report report = movementsReport(rows);
     const double generate = t.nsecsElapsed() / 1e6;
 
     t.restart();
@@ -149,7 +153,7 @@ int main(int argc, char** argv)
     for (const Page& p : doc.pages)
         items += qint64(p.items.size());
     std::printf("report engine: %d movements x 2 lines = %zu rows, %d pages, %lld items\n", kMovements,
-                report.data.rows->rows.size(), doc.pageCount(), items);
+                rows->rows.size(), doc.pageCount(), items);
     std::printf("  generating the rows        %8.1f ms\n", generate);
     std::printf("  laying out                 %8.1f ms\n", layout);
     std::printf("  first page painted (135%%)  %8.1f ms\n", firstPage);

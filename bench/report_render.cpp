@@ -5,10 +5,12 @@
 //
 //   report_render [FILE.pdf]
 #include "bench_company.h"
+#include "companydb/clock.h"
 #include "companydb/database.h"
 #include "core/appcontext.h"
 #include "core/dbcommand.h"
 #include "platform/report/report.h"
+#include "platform/report/reportclock.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
 #include "reports/arMovimientosP.h"
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
 {
     benchHeadless();
     QApplication app(argc, argv);
+    rpt::setClock(&cdb::clockNow);
     QTemporaryDir dir;
     const QString company = benchCompany(dir);
     if (company.isEmpty() || !generate(company))

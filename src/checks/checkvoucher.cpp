@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/messages.h"
 #include "platform/report/reportpreview.h"
+#include "reportparts/reportparts.h"
 
 #include <cmath>
 
@@ -98,8 +99,7 @@ bool checkVoucherReport(qint64 movementId, qint64 formatCode, rpt::Report* out)
 
     if (!placeItems(r, formatCode))
         return false;
-    r.data.connectionString = appContext().connectionString;
-    r.data.command = QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='25', @IdTabla=") + id;
+    r.data = reports::commandRows(appContext().connectionString, QStringLiteral("Exec cdxGetBancosMovimientos @Opcion='25', @IdTabla=") + id);
     *out = std::move(r);
     return true;
 }
@@ -119,7 +119,7 @@ bool sampleCheckReport(qint64 formatCode, rpt::Report* out)
     setCheckTexts(r, cdb::today(), kSampleAmount, true);
     if (!placeItems(r, formatCode))
         return false;
-    r.data.rows = sampleRows();
+    r.data = reports::resultRows(sampleRows());
     *out = std::move(r);
     return true;
 }

@@ -83,7 +83,7 @@ Report arConciliacion()
     // report header: logo, company, the three caption lines, the summary
     Section& rh = r.reportHeader;
     rh.height = 1900;
-    rh.add(companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1300, 1000)));
+    rh.add(reports::companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1300, 1000)));
     rh.add(label(QStringLiteral("NomCorp"), QString(), QRect(1450, 0, kWidth - 1450, 420), title));
     rh.add(label(QStringLiteral("lLinea1"), QString(), QRect(1450, 440, kWidth - 1450, 320), heading));
     rh.add(label(QStringLiteral("lLinea2"), QString(), QRect(1450, 760, kWidth - 1450, 280), normal));
@@ -139,8 +139,7 @@ Report arConciliacion()
         rep.page.left = rep.page.right = 360;
         const AppContext& ctx = appContext();
         auto detail = arConciliacionDetalle();
-        detail->data.connectionString = ctx.connectionString;
-        detail->data.command = rep.control(QStringLiteral("rSql"))->text;
+        detail->data = reports::commandRows(ctx.connectionString, rep.control(QStringLiteral("rSql"))->text);
         const QString format = signedAmountFormat(rep.control(QStringLiteral("Signo"))->text);
         for (const char* name : {"fSaldoInicial", "fTotal", "fSaldoFinal"})
             detail->control(QString::fromLatin1(name))->format = format;
@@ -165,8 +164,7 @@ Report reconciliationReport(const QString& key, const QString& bank, const QStri
     r.control(QStringLiteral("lLinea2"))->text =
         QStringLiteral("Banco: ") + bank + QStringLiteral("  Cuenta: ") + account + QStringLiteral("  Moneda: ") + currency;
     r.control(QStringLiteral("lLinea3"))->text = QStringLiteral("Periodo: ") + period + QStringLiteral("  Estado: ") + state;
-    r.data.connectionString = ctx.connectionString;
-    r.data.command = QStringLiteral("Exec cdxGetBancosConciliaciones @Opcion='07', @IdConciliacion=") + sqlKey(key);
+    r.data = reports::commandRows(ctx.connectionString, QStringLiteral("Exec cdxGetBancosConciliaciones @Opcion='07', @IdConciliacion=") + sqlKey(key));
     return r;
 }
 

@@ -1,6 +1,8 @@
 #include "reportparts/reportparts.h"
 
 #include "core/appcontext.h"
+#include "core/dbcommand.h"
+#include "core/logos.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -26,15 +28,58 @@ QPixmap footerPicture()
 
 QString footerText() { return QStringLiteral("Caldora Bancos ®"); }
 
+rpt::RowPage rowPage(const cdb::Result& rows)
+{
+    rpt::RowPage page;
+    page.columns = rows.columns;
+    page.rows = rows.rows; // the rows' lists are shared, not copied value by value
+    page.last = true;
+    return page;
+}
+
+rpt::DataSource commandRows(const QString& connectionString, const QString& command)
+{
+    rpt::DataSource source;
+    if (command.trimmed().isEmpty())
+        return source;
+    source.fetch = [connectionString, command](int first, int, rpt::RowPage* out, QString*) {
+        if (first > 0) {
+            *out = rpt::RowPage();
+            return true;
+        }
+        const RecordSet rows = DbCommand::runOn(connectionString, command);
+        if (!rows)
+            return false; // the command layer has shown why
+        *out = rowPage(*rows.result());
+        return true;
+    };
+    return source;
+}
+
+rpt::DataSource resultRows(std::shared_ptr<const cdb::Result> rows)
+{
+    return rows ? rpt::rowsOf(rowPage(*rows)) : rpt::DataSource();
+}
+
+QPixmap companyLogoPicture()
+{
+    const AppContext& c = appContext();
+    QPixmap picture = c.logo(c.logoIndex);
+    if (picture.isNull() && c.logoIndex >= 1 && c.logoIndex <= 26)
+        picture = builtInLogos()[c.logoIndex];
+    return picture;
+}
+
+rpt::Control companyLogo(const QString& name, QRect rect) { return rpt::image(name, rect, companyLogoPicture()); }
+
 void fillFromContext(rpt::Report& report, const QString& command)
 {
     const AppContext& c = appContext();
-    report.data.connectionString = c.connectionString;
-    report.data.command = command;
+    report.data = commandRows(c.connectionString, command);
     if (rpt::Control* name = report.control(QStringLiteral("NomCorp")))
         name->text = c.corporateName;
     if (rpt::Control* logo = report.control(QStringLiteral("LogCorp")))
-        logo->picture = rpt::companyLogo(logo->name, logo->rect).picture;
+        logo->picture = companyLogoPicture();
     if (rpt::Control* user = report.control(QStringLiteral("lUsuario")))
         user->text = c.userId;
 }

@@ -61,7 +61,7 @@ Report arEstadoCuenta(const QString& command, const QString& rangeText, const QS
 
     Section& h = r.pageHeader;
     h.height = 1760;
-    h.add(companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1500, 1100)));
+    h.add(reports::companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1500, 1100)));
     h.add(label(QStringLiteral("NomCorp"), ctx.corporateName, QRect(1600, 0, kWidth - 3200, 380), title, centre));
     h.add(label(QStringLiteral("lReporte"), QStringLiteral("ESTADO DE CUENTA"), QRect(1600, 400, kWidth - 3200, 300), heading, centre));
     h.add(label(QStringLiteral("lRangos"), rangeText, QRect(1600, 720, kWidth - 3200, 260), normal, centre));

@@ -34,7 +34,7 @@ Report arMovBanco(const QString& command)
 
     Section& h = r.pageHeader;
     h.height = 3920;
-    h.add(companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1500, 1100)));
+    h.add(reports::companyLogo(QStringLiteral("LogCorp"), QRect(0, 0, 1500, 1100)));
     h.add(label(QStringLiteral("NomCorp"), ctx.corporateName, QRect(1600, 0, 6600, 360), title));
     h.add(field(QStringLiteral("Field40"), QStringLiteral("Transaccion"), QRect(1600, 400, 6600, 260), bold));
     h.add(field(QStringLiteral("Field41"), QStringLiteral("Banco"), QRect(1600, 660, 6600, 260), normal));

@@ -1,4 +1,6 @@
+#include "companydb/clock.h"
 #include "core/application.h"
+#include "platform/report/reportclock.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     platformHandler = qInstallMessageHandler(filterPlatformNoise);
     QApplication app(argc, argv);
     setUpApplication();
+    rpt::setClock(&cdb::clockNow);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
 #include "platform/report/pdfwriter.h"
-#include "companydb/clock.h"
+#include "platform/report/reportclock.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -541,9 +541,10 @@ bool Writer::finish(const QString& title, const QString& creator)
     beginObject(catalog_);
     write("<</Type /Catalog /Pages " + ref(pageTree_) + ">>\nendobj\n");
     beginObject(info_);
-    const QString now = cdb::clockNow().toString(QStringLiteral("yyyyMMddHHmmss"));
-    write("<</Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" + now.toLatin1()
-          + ")>>\nendobj\n");
+    // without a clock the file says nothing of when it was made
+    const QDateTime made = rpt::now();
+    const QByteArray created = made.isValid() ? " /CreationDate (D:" + made.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + ')' : QByteArray();
+    write("<</Title " + textString(title) + " /Creator " + textString(creator) + created + ">>\nendobj\n");
 
     const qint64 xref = offset_;
     QByteArray table = "xref\n0 " + intText(qint64(offsets_.size() + 1)) + "\n0000000000 65535 f \n";

@@ -1,12 +1,12 @@
 #include "platform/report/report.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/logos.h"
+#include "core/messages.h"
 #include "core/values.h"
 #include "platform/report/reportformat.h"
 
 #include <QHash>
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace rpt {
@@ -87,6 +87,30 @@ ControlInstance* SectionEvent::control(const QString& name)
         if (c.def->name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+int RowPage::column(QStringView name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+DataSource rowsOf(RowPage rows)
+{
+    auto kept = std::make_shared<const RowPage>(std::move(rows));
+    DataSource d;
+    d.fetch = [kept](int first, int count, RowPage* out, QString*) {
+        out->columns = kept->columns;
+        const int total = int(kept->rows.size());
+        const int from = std::clamp(first, 0, total);
+        const int to = count < 0 || count > total - from ? total : from + count;
+        out->rows.assign(kept->rows.begin() + from, kept->rows.begin() + to);
+        out->last = to >= total;
+        return true;
+    };
+    return d;
 }
 
 QVariant SectionEvent::value(const QString& column) const
@@ -188,15 +212,6 @@ Control image(const QString& name, QRect rect, const QPixmap& picture)
     return c;
 }
 
-Control companyLogo(const QString& name, QRect rect)
-{
-    const AppContext& c = appContext();
-    QPixmap picture = c.logo(c.logoIndex);
-    if (picture.isNull() && c.logoIndex >= 1 && c.logoIndex <= 26)
-        picture = builtInLogos()[c.logoIndex];
-    return image(name, rect, picture);
-}
-
 Control pageNumber(const QString& name, QRect rect, const QFont& f, Qt::Alignment a)
 {
     Control c = label(name, QString(), rect, f, a);
@@ -225,28 +240,39 @@ Control subReport(const QString& name, QRect rect, std::shared_ptr<Report> repor
 
 namespace {
 
-// Reads a report's rows: given ones, or its command run on its connection string.
-bool fetch(const DataSource& source, RecordSet* keep, const cdb::Result** rows)
+// Reads all of a report's rows, page after page, into `rows`. A failed fetch shows its reason
+// (unless its source has told the user already) and answers false.
+bool fetch(const DataSource& source, int pageRows, RowPage* rows)
 {
-    static const cdb::Result none;
-    if (source.rows) {
-        *rows = source.rows.get();
+    *rows = RowPage();
+    if (!source.fetch)
         return true;
+    pageRows = std::max(1, pageRows);
+    for (int first = 0;;) {
+        RowPage page;
+        QString error;
+        if (!source.fetch(first, pageRows, &page, &error)) {
+            if (!error.isEmpty())
+                showError(error);
+            return false;
+        }
+        if (first == 0)
+            rows->columns = std::move(page.columns);
+        const int got = int(page.rows.size());
+        if (rows->rows.empty())
+            rows->rows = std::move(page.rows);
+        else
+            std::move(page.rows.begin(), page.rows.end(), std::back_inserter(rows->rows));
+        first += got;
+        // a page without rows ends the data even when it does not say so
+        if (page.last || got == 0)
+            return true;
     }
-    if (source.command.trimmed().isEmpty()) {
-        *rows = &none;
-        return true;
-    }
-    *keep = DbCommand::runOn(source.connectionString, source.command);
-    if (!*keep)
-        return false;
-    *rows = keep->result();
-    return true;
 }
 
 class Layouter {
 public:
-    Layouter(Document& doc, Report& report, const cdb::Result* data, const RunOptions& options, bool continuous)
+    Layouter(Document& doc, Report& report, const RowPage* data, const RunOptions& options, bool continuous)
         : doc_(doc), rep_(report), data_(data), options_(options), continuous_(continuous)
     {
         pageSize_ = continuous ? QSize(report.page.printWidth(), 0) : report.page.sizeTwips();
@@ -283,7 +309,7 @@ private:
 
     Document& doc_;
     Report& rep_;
-    const cdb::Result* data_;
+    const RowPage* data_;
     const RunOptions& options_;
     bool continuous_;
     QSize pageSize_;
@@ -419,17 +445,14 @@ bool Layouter::place(const Section& s, int row, int keepWith, bool breakable)
         sub->page.size = QPageSize::Custom;
         if (sub->onReportStart)
             sub->onReportStart(*sub);
-        RecordSet keep;
-        const cdb::Result* rows = nullptr;
-        if (!fetch(sub->data, &keep, &rows))
-            {
+        RowPage rows;
+        if (!fetch(sub->data, options_.pageRows, &rows)) {
             failed_ = true;
             return false;
         }
-        Layouter inner(doc_, *sub, rows, options_, true);
+        Layouter inner(doc_, *sub, &rows, options_, true);
         inner.pageSize_ = QSize(inst.rect.width(), 0);
-        if (!inner.run())
-            {
+        if (!inner.run()) {
             failed_ = true;
             return false;
         }
@@ -636,11 +659,10 @@ bool run(const Report& report, Document* out, const RunOptions& options)
     Report& rep = *doc.report;
     if (rep.onReportStart)
         rep.onReportStart(rep);
-    RecordSet keep;
-    const cdb::Result* rows = nullptr;
-    if (!fetch(rep.data, &keep, &rows))
+    RowPage rows;
+    if (!fetch(rep.data, options.pageRows, &rows))
         return false;
-    Layouter layouter(doc, rep, rows, options, false);
+    Layouter layouter(doc, rep, &rows, options, false);
     if (!layouter.run())
         return false;
     doc.pages = std::move(layouter.pages);

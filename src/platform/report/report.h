@@ -5,10 +5,12 @@
 // printer and PDF, and the spreadsheet export writes them into cells.
 //
 // A report is built in code by the window that prints it: sections, controls by
-// name, hooks for the work done before a section is laid out, and its data
-// command. Running works on a copy, so one definition can be run again.
-#include "companydb/result.h"
-
+// name, hooks for the work done before a section is laid out, and where its rows
+// come from. Running works on a copy, so one definition can be run again.
+//
+// The engine knows nothing of the company: its rows come from a fetch function its
+// caller hands it, page by page, and every picture (the company's logo too) is given
+// to it ready.
 #include <QColor>
 #include <QFont>
 #include <QLine>
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -106,12 +109,30 @@ struct PageSetup {
     int printWidth() const { return sizeTwips().width() - left - right; }
 };
 
-// Where the rows come from: a command run on a connection string, or rows already read.
-struct DataSource {
-    QString connectionString;
-    QString command;
-    std::shared_ptr<const cdb::Result> rows;
+// A run of consecutive rows, as a data source hands them: the names of the columns and the rows,
+// each value at its column's place. Null (an invalid QVariant) stays apart from the empty text.
+struct RowPage {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+    bool last = true; // no rows follow these
+
+    // Position of a column, found without regard to case; -1 when absent.
+    int column(QStringView name) const;
 };
+
+// Reads up to `count` rows from row `first` (from 0) into `out` and says in `out->last` whether
+// more follow. A source may answer more rows than asked, all of them in the first page even. False
+// when the rows could not be read, with the reason in `error`; an empty reason means the source has
+// already told the user.
+using FetchRows = std::function<bool(int first, int count, RowPage* out, QString* error)>;
+
+// Where the rows come from. A report without a fetch function has no rows.
+struct DataSource {
+    FetchRows fetch;
+};
+
+// A data source over rows already read.
+DataSource rowsOf(RowPage rows);
 
 struct PageEvent {
     Report& report;
@@ -158,7 +179,7 @@ struct SectionEvent {
     Report& report;
     const Section& section;
     std::vector<ControlInstance>& controls;
-    const cdb::Result* data;
+    const RowPage* data;  // the report's rows
     int row;              // the current row, -1 when there is none
     int detailNumber;     // how many detail rows were laid out before this one
     int pageNumber;
@@ -208,10 +229,12 @@ struct Document {
 struct RunOptions {
     // Called while laying out; returning false stops the run (no document).
     std::function<bool(qint64 done, qint64 total)> progress;
+    // How many rows are asked of a data source at a time.
+    int pageRows = 5000;
 };
 
-// Runs a report: reads its data (a failed command shows its error through the message seam),
-// then lays it out. False when the data could not be read or the run was stopped.
+// Runs a report: reads its rows page after page (a failed fetch shows its reason through the
+// message seam), then lays it out. False when the rows could not be read or the run was stopped.
 bool run(const Report& report, Document* out, const RunOptions& options = {});
 
 // ------------------------------------------------------------------ building layouts
@@ -227,8 +250,6 @@ Control sum(const QString& name, const QString& column, QRect rect, const QFont&
 Control line(const QString& name, QLine l, int width = 15);
 Control box(const QString& name, QRect rect, int width = 15);
 Control image(const QString& name, QRect rect, const QPixmap& picture = QPixmap());
-// The company's logo, the picture chosen by AppContext.logoIndex.
-Control companyLogo(const QString& name, QRect rect);
 Control pageNumber(const QString& name, QRect rect, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
 Control pageCount(const QString& name, QRect rect, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
 Control subReport(const QString& name, QRect rect, std::shared_ptr<Report> report);

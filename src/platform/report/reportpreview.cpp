@@ -1,7 +1,7 @@
 #include "platform/report/reportpreview.h"
 
-#include "companydb/clock.h"
 #include "core/messages.h"
+#include "platform/report/reportclock.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportxlsx.h"
 #include "platform/spreadsheet/xlsxwriter.h"
@@ -326,8 +326,9 @@ bool ReportPreview::savePdf()
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
     if (name.isEmpty())
         name = QStringLiteral("Reporte");
-    QString path = saveFileName(QStringLiteral("Guardar como PDF"), QStringLiteral("Documento PDF (*.pdf)"),
-                                name + u' ' + cdb::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf"));
+    if (const QDate today = now().date(); today.isValid())
+        name += u' ' + today.toString(QStringLiteral("yyyy-MM-dd"));
+    QString path = saveFileName(QStringLiteral("Guardar como PDF"), QStringLiteral("Documento PDF (*.pdf)"), name + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

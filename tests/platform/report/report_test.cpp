@@ -10,6 +10,7 @@
 #include "core/formats.h"
 #include "core/logos.h"
 #include "core/values.h"
+#include "reportparts/reportparts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,11 +38,11 @@ Report movementsReport(std::shared_ptr<cdb::Result> rows)
     Report r;
     r.name = "arPrueba";
     r.page.left = r.page.right = r.page.top = r.page.bottom = 360;
-    r.data.rows = std::move(rows);
+    r.data = reports::resultRows(std::move(rows));
     r.reportHeader.height = 300;
     r.reportHeader.add(label("lTitulo", "MOVIMIENTOS", {0, 0, 6000, 270}, font("Arial", 12, true)));
     r.pageHeader.height = 600;
-    r.pageHeader.add(companyLogo("LogCorp", {0, 0, 1200, 560}));
+    r.pageHeader.add(reports::companyLogo("LogCorp", {0, 0, 1200, 560}));
     r.pageHeader.add(label("NomCorp", "Empresa", {1300, 0, 6000, 270}, arial));
     r.pageHeader.add(label("Label1", "Numero", {0, 300, 1200, 270}, arial));
     r.pageHeader.add(line("Line1", QLine(0, 590, 11000, 590)));
@@ -254,7 +255,7 @@ Report blocksReport(bool kinds, std::shared_ptr<cdb::Result> rows)
     Report r;
     r.name = "arBloques";
     r.page.left = r.page.right = r.page.top = r.page.bottom = 360;
-    r.data.rows = std::move(rows);
+    r.data = reports::resultRows(std::move(rows));
     r.pageHeader.height = 600;
     r.pageHeader.add(label("lTitulo", "BLOQUES", {0, 0, 3000, 270}, arial));
     r.pageFooter.height = 400;
@@ -377,8 +378,7 @@ TEST_F(Reports, ASubReportRunsItsOwnCommandInPlace)
 {
     auto summary = std::make_shared<Report>();
     summary->name = "arResumen";
-    summary->data.connectionString = appContext().connectionString;
-    summary->data.command = "Exec cdxGetBancosCatalogo @Opcion='03', @IdBanco='BIN'";
+    summary->data = reports::commandRows(appContext().connectionString, "Exec cdxGetBancosCatalogo @Opcion='03', @IdBanco='BIN'");
     summary->reportHeader.height = 300;
     summary->reportHeader.add(label("Label1", "Cuentas:", {0, 0, 2000, 270}, arial));
     summary->detail.height = 250;
@@ -401,23 +401,23 @@ TEST_F(Reports, ASubReportRunsItsOwnCommandInPlace)
 
 TEST_F(Reports, TheDataControlRunsItsCommandAndAFailureShowsNoPreview)
 {
+    const QString command = "Exec cdxGetBancosTasas @Opcion='03', @IdMoneda='USD', @FInicial='2020-01-01', @FFinal='2099-12-31'";
     Report r;
-    r.data.connectionString = appContext().connectionString;
-    r.data.command = "Exec cdxGetBancosTasas @Opcion='03', @IdMoneda='USD', @FInicial='2020-01-01', @FFinal='2099-12-31'";
+    r.data = reports::commandRows(appContext().connectionString, command);
     r.detail.height = 240;
     r.detail.add(field("fFecha", "FechaOperaciones", {0, 0, 1500, 240}, arial, "dd-mmm-yyyy"));
     r.detail.add(field("fTasa", "Tasa", {1600, 0, 1500, 240}, arial, "#,##0.00000", Qt::AlignRight));
     takeCommands();
     const Document d = runOk(r);
-    EXPECT_EQ(takeCommands(), QStringList({r.data.command}));
-    const cdb::Result rates = db(r.data.command);
+    EXPECT_EQ(takeCommands(), QStringList({command}));
+    const cdb::Result rates = db(command);
     ASSERT_GT(rates.rows.size(), 50u);
     EXPECT_EQ(int(d.texts("fTasa").size()), int(rates.rows.size()));
     EXPECT_EQ(d.texts("fTasa")[0], formatNumber(rates.rows[0][2].toDouble(), "#,##0.00000"));
     EXPECT_GT(d.pageCount(), 1);
     EXPECT_TRUE(messages.shown.empty());
 
-    r.data.command = "Exec cdxGetBancosTasas @Opcion='99'";
+    r.data = reports::commandRows(appContext().connectionString, "Exec cdxGetBancosTasas @Opcion='99'");
     Document none;
     EXPECT_FALSE(run(r, &none));
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -504,7 +504,7 @@ TEST_F(Reports, PdfPlacesEveryKindOfItem)
     Report r;
     r.name = "arPrueba";
     r.page.left = r.page.right = r.page.top = r.page.bottom = 720;
-    r.data.rows = movementLines({{1, "1101", 1, 0}});
+    r.data = reports::resultRows(movementLines({{1, "1101", 1, 0}}));
     r.reportHeader.height = 4000;
     Section& h = r.reportHeader;
     h.add(label("lIzquierda", "Conciliación año Ñandú", {0, 0, 6000, 300}, arial));
@@ -514,7 +514,7 @@ TEST_F(Reports, PdfPlacesEveryKindOfItem)
     h.add(label("lNota", note, {0, 1200, 2600, 1000}, arial, Qt::AlignLeft | Qt::AlignTop)).wordWrap = true;
     h.add(line("Linea", QLine(0, 2300, 8000, 2300)));
     h.add(box("Marco", {0, 2400, 3000, 400})).backColor = QColor(224, 224, 224);
-    h.add(companyLogo("Logo", {5000, 2400, 1200, 900}));
+    h.add(reports::companyLogo("Logo", {5000, 2400, 1200, 900}));
     const Document d = runOk(r);
     const QString path = dir.filePath("items.pdf");
     QString error;

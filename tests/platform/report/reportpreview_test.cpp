@@ -1,10 +1,12 @@
 // The report preview window: pages, zoom, print, PDF, .xlsx and a caller's tool.
 #include "platform/report/reportpreview.h"
+#include "platform/report/reportclock.h"
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
 #include "companydb/clock.h"
 #include "core/appcontext.h"
+#include "reportparts/reportparts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,8 +30,7 @@ Report ratesReport(const QString& command)
     Report r;
     r.name = "arTasas";
     r.caption = "Tasas de cambio";
-    r.data.connectionString = appContext().connectionString;
-    r.data.command = command;
+    r.data = reports::commandRows(appContext().connectionString, command);
     r.pageHeader.height = 400;
     r.pageHeader.add(label("NomCorp", "Distribuidora La Ceiba, S.A.", {0, 0, 6000, 300}, font("Arial", 12, true)));
     r.detail.height = 300;
@@ -176,6 +177,29 @@ TEST_F(Preview, SavesAPdf)
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}), QStringList({"tasas.pdf"}));
 }
 
+// The day in the proposed name is the program's clock's, whatever day it is; without a clock the
+// name goes without a day.
+TEST_F(Preview, TheProposedPdfNameIsDatedByTheProgramsClock)
+{
+    open();
+    const struct {
+        Clock clock;
+        const char* suggested;
+    } cases[] = {
+        {[] { return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)); }, "Tasas de cambio 2024-02-29.pdf"},
+        {nullptr, "Tasas de cambio.pdf"},
+    };
+    for (const auto& c : cases) {
+        messages.fileRequests.clear();
+        const Clock before = setClock(c.clock);
+        trigger(w, "tbPdf"); // cancelled: nothing is written
+        setClock(before);
+        ASSERT_EQ(messages.fileRequests.size(), 1u);
+        EXPECT_EQ(messages.fileRequests[0].suggested, c.suggested);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}).isEmpty());
+}
+
 TEST_F(Preview, ExportsAWorkbookAndOpensIt)
 {
     REQUIRE_OPENPYXL();
@@ -241,7 +265,7 @@ TEST_F(Preview, LongReportsShowProgressWhileLaidOut)
     for (int i = 0; i < 5000; ++i)
         rows->rows.push_back({QDate(2025, 1, 1).addDays(i).startOfDay(), 7.5 + i / 10000.0});
     Report r = ratesReport(QString());
-    r.data.rows = rows;
+    r.data = reports::resultRows(rows);
     w = ReportPreview::preview(r);
     ASSERT_NE(w, nullptr);
     ASSERT_GE(messages.progressReports.size(), 3u);
