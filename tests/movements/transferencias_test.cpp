@@ -8,7 +8,7 @@
 #include "core/dbcommand.h"
 #include "movements/frmMov_BancosTransferencias.h"
 #include "platform/readers.h"
-#include "support/fixtures.h"
+#include "support/screens.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
