@@ -372,15 +372,21 @@ void UnitOfWork::endBeforeMessage()
         reportFailure(m);
 }
 
-bool runStatusCommand(const QString& command)
+RecordSet runStatus(const QString& command)
 {
     RecordSet rs = DbCommand::run(command);
+    if (rs && rs.eof()) {
+        reportFailure(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
+        return RecordSet();
+    }
+    return rs;
+}
+
+bool runStatusCommand(const QString& command)
+{
+    const RecordSet rs = runStatus(command);
     if (!rs)
         return false;
-    if (rs.eof()) {
-        reportFailure(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
-        return false;
-    }
     const QString error = rs.text(u"Error");
     if (!error.isEmpty()) {
         reportFailure(error);

@@ -134,6 +134,9 @@ void setFailureReporter(FailureReporter report);
 // Runs a writing command whose status row carries `Error`: true when it is empty; otherwise the
 // refusal is shown as it came (a failed call has shown its error) and false is returned.
 bool runStatusCommand(const QString& command);
+// The same without showing the refusal: the status row, or a record set that converts to false when
+// the call failed or answered no row (said). The caller reads `Error`.
+RecordSet runStatus(const QString& command);
 
 // Chooses the driver from the data source of a connection string; exposed for the benchmarks:
 // a company file (*.cbdb), a PostgreSQL address (postgresql://...), or else a SQL Server.

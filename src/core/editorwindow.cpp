@@ -187,13 +187,9 @@ void EditorWindow::offerReread(const QString& refusal)
 
 bool EditorWindow::saveRecord(const QString& command, RecordSet* answer)
 {
-    RecordSet rs = DbCommand::run(withVersion(command));
+    RecordSet rs = runStatus(withVersion(command));
     if (!rs)
         return false;
-    if (rs.eof()) {
-        showError(QStringLiteral("La base de datos no devolvió el resultado de la operación."));
-        return false;
-    }
     const QString error = rs.text(u"Error");
     if (!error.isEmpty()) {
         if (changedSinceRead(rs))
