@@ -21,8 +21,9 @@ void postgresAdminClose(const QString& database);
 // The name of the database of an address.
 QString postgresDatabase(const QString& address);
 
-// A fresh database on the cluster, copied from a template made once per test program with the
-// demo company. Returns its address, or empty with a message.
+// A fresh database on the cluster, copied from a template with the demo company that the first test
+// process to need it makes, once per run, day and schema version, and every other process copies.
+// Returns its address, or empty with a message.
 QString freshPostgresCompany(QString* error);
 // Drops a database made by freshPostgresCompany.
 void dropPostgresCompany(const QString& address);
