@@ -87,14 +87,13 @@ static QVariant postgresAdminValue(const QString& statement)
     return q.exec(statement) && q.next() ? q.value(0) : QVariant();
 }
 
-// The template's name says what it holds: the demo follows the day it is made for (a run that goes
-// past midnight needs another), the schema version it was made with, and the build of the company
-// database that made it (a cluster kept between builds by hand gets a new one).
-static QString templateName()
+QString demoTemplateTag()
 {
     const qint64 build = QFileInfo(QStringLiteral(CALDORA_TOOL)).lastModified().toSecsSinceEpoch();
-    return QStringLiteral("cdbt_plantilla_%1_v%2_%3").arg(cdb::today().toString(QStringLiteral("yyyyMMdd"))).arg(cdb::currentSchemaVersion()).arg(build);
+    return QStringLiteral("%1_v%2_%3").arg(cdb::today().toString(QStringLiteral("yyyyMMdd"))).arg(cdb::currentSchemaVersion()).arg(build);
 }
+
+static QString templateName() { return QStringLiteral("cdbt_plantilla_") + demoTemplateTag(); }
 
 // Makes the demo template on the cluster unless another test process made it already: it is made once
 // per run (per day and schema version), and every test's company is a copy. The processes take turns
