@@ -87,7 +87,7 @@ QStringList TestMessages::texts() const
 // The demo company file is made once per build, day and schema version, by the first test process
 // that needs it, next to the test programs; every test copies it. It is written under a name of the
 // process's own and renamed into place when whole, so another process never copies half of it.
-// Files of earlier builds go when a new one is made.
+// Files of earlier builds (and halves a killed process left) go when a new one is made.
 static QString templateDatabase()
 {
     static QString path;
@@ -114,7 +114,7 @@ static QString templateDatabase()
         if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
             qFatal("demo database: cannot move %s into place", qPrintable(building));
         const QString build = tag.section(u'_', -1);
-        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("plantilla-*.cbdb")}, QDir::Files))
+        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("plantilla-*.cbdb"), QStringLiteral("haciendo-*.cbdb")}, QDir::Files))
             if (old.completeBaseName().section(u'_', -1) != build)
                 QFile::remove(old.filePath());
     }

@@ -96,7 +96,7 @@ QString demoTemplateTag()
 static QString templateName() { return QStringLiteral("cdbt_plantilla_") + demoTemplateTag(); }
 
 // Makes the demo template on the cluster unless another test process made it already: it is made once
-// per run (per day and schema version), and every test's company is a copy. The processes take turns
+// per run (per day, schema version and build), and every test's company is a copy. The processes take turns
 // on an advisory lock; the demo is built under another name and renamed when it is whole, so that a
 // process that dies halfway leaves nothing another would copy.
 static bool makePostgresTemplate(const QString& name, QString* error)
