@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libgl-dev libgtes
 # The tests also read the program's files with readers that are not ours, fuzz with clang, and run the
 # company database on a throw-away PostgreSQL cluster.
 if [ "${CALDORA_WITH_TEST_TOOLS:-0}" = 1 ]; then
-  packages+=(poppler-utils python3-openpyxl clang libclang-rt-14-dev postgresql faketime)
+  packages+=(poppler-utils qpdf python3-openpyxl clang libclang-rt-14-dev postgresql faketime)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -144,3 +144,6 @@ std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, i
 // A SQL Server that runs the company's own procedures, through ODBC (FreeTDS): each command text
 // goes to it unchanged. A time-out of 0 still bounds the connection (10 seconds).
 std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, int timeoutSeconds, QString* error);
+// How long one second of a SQL Server's connection time-out lasts, in milliseconds: 1000, the real
+// bound. The tests shorten it; the ODBC driver counts whole seconds, so no wait is under one.
+void setSqlServerSecond(int milliseconds);

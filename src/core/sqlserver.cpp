@@ -7,11 +7,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
 // How long a connection may take when the caller sets no limit: nothing waits without end.
 constexpr int kDefaultConnectSeconds = 10;
+int g_secondMs = 1000; // the length of one of those seconds (setSqlServerSecond)
+
+// The driver's wait for `seconds`, in its whole seconds.
+int driverSeconds(int seconds)
+{
+    return std::max(1, int((qint64(seconds) * g_secondMs + 999) / 1000));
+}
 
 QString part(const QString& connectionString, QStringView name)
 {
@@ -108,8 +116,8 @@ std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(odbc);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
-                                 .arg(seconds)
-                                 .arg(timeoutSeconds > 0 ? timeoutSeconds : 0));
+                                 .arg(driverSeconds(seconds))
+                                 .arg(timeoutSeconds > 0 ? driverSeconds(timeoutSeconds) : 0));
         ok = db.open();
         if (!ok)
             why = db.lastError().text().simplified();
@@ -122,3 +130,5 @@ std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, 
     }
     return std::make_unique<SqlServerConnection>(name, server);
 }
+
+void setSqlServerSecond(int milliseconds) { g_secondMs = std::max(1, milliseconds); }

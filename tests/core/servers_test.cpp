@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -16,9 +17,13 @@
 class Servers : public CompanyTest {};
 
 // No SQL Server runs here: whatever stands in its place, the "Error" box says why within the
-// time-out, nothing hangs, and the next operation works.
+// time-out, nothing hangs, and the next operation works. A second of the time-out lasts a tenth here
+// (the driver still waits a whole one).
 TEST_F(Servers, AnUnreachableSqlServerGivesTheErrorBoxWithinTheTimeOut)
 {
+    constexpr int second = 100;
+    setSqlServerSecond(second);
+    const auto restore = qScopeGuard([] { setSqlServerSecond(1000); });
     QTcpServer silent; // takes the connection and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const struct {
@@ -37,7 +42,8 @@ TEST_F(Servers, AnUnreachableSqlServerGivesTheErrorBoxWithinTheTimeOut)
         t.start();
         EXPECT_FALSE(DbCommand::open("S", c.timeout)) << c.server.toStdString();
         const int limit = c.timeout > 0 ? c.timeout : 10;
-        EXPECT_LT(t.elapsed(), (limit + 3) * 1000) << c.server.toStdString();
+        const int waited = std::max(1, (limit * second + 999) / 1000); // the driver's whole seconds
+        EXPECT_LT(t.elapsed(), (waited + 2) * 1000) << c.server.toStdString();
         ASSERT_EQ(messages.shown.size(), 1u) << c.server.toStdString();
         EXPECT_EQ(messages.shown[0].title, "Error");
         EXPECT_TRUE(messages.last().startsWith("No se pudo conectar con el servidor SQL Server \"" + c.server + "\""))

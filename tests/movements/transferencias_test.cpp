@@ -365,7 +365,8 @@ TEST_F(Transfers, ATypedCheckNumberIsSentAsItIsAndNeverTakenFromTheRange)
     for (const QString& c : sent)
         EXPECT_FALSE(c.startsWith("Exec cdxGetBancosCatalogo")) << c.toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM BancosCorrelativosUsados WHERE IdCorrelativo = 1 AND Numero = 1234").toLongLong(), 1);
-    EXPECT_TRUE(QFile::exists(dir.filePath("cheque1234.pdf")));
+    ASSERT_TRUE(QFile::exists(dir.filePath("cheque1234.pdf")));
+    checkPdfStructure(dir.filePath("cheque1234.pdf"));
 }
 
 // The number drawn and the refused transfer are one unit of work: the refusal undoes the draw with

@@ -1,5 +1,5 @@
 #pragma once
-// The report and workbook files read back by readers that are not ours: openpyxl and pdftotext.
+// The report and workbook files read back by readers that are not ours: openpyxl, pdftotext and qpdf.
 #include "support/external.h"
 
 #include <QJsonArray>
@@ -10,7 +10,7 @@
 #include <QString>
 
 #define REQUIRE_OPENPYXL() REQUIRE_READER(haveOpenpyxl(), "python3-openpyxl")
-#define REQUIRE_PDFTOTEXT() REQUIRE_READER(haveProgram("pdftotext"), "pdftotext (poppler-utils)")
+#define REQUIRE_PDFTOTEXT() REQUIRE_PDF_READERS()
 
 // A workbook's first sheet as openpyxl reads it:
 // {"cells": {"A1": {"type": "str|float|int|datetime", "value": ..., "format": "...", "bold": b}},
@@ -45,6 +45,7 @@ print(json.dumps({"cells": cells, "merged": sorted(str(r) for r in ws.merged_cel
 // The text of a PDF as pdftotext lays it out, pages separated by form feeds.
 inline QString pdfText(const QString& path)
 {
+    checkPdfStructure(path);
     QByteArray out, err;
     if (runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, &out, &err) != 0)
         ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << err.toStdString();
@@ -61,6 +62,7 @@ struct PdfWord {
 
 inline std::vector<PdfWord> pdfWords(const QString& path)
 {
+    checkPdfStructure(path);
     QByteArray html, err;
     if (runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &html, &err) != 0)
         ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": " << err.toStdString();

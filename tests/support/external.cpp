@@ -51,3 +51,12 @@ int runPython(const QString& script, const QStringList& args, QByteArray* out, Q
 {
     return runProgram(python(), QStringList{"-c", script} + args, out, err, 120000);
 }
+
+void checkPdfStructure(const QString& path)
+{
+    QByteArray out, err;
+    // 0: sound; 2: errors; 3: warnings (a cross-reference it had to rebuild, a wrong /Size...)
+    const int code = runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &out, &err);
+    if (code != 0)
+        ADD_FAILURE() << "qpdf --check " << path.toStdString() << " answered " << code << ":\n" << out.toStdString() << err.toStdString();
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Readers that are not ours (poppler's pdftotext, Python's openpyxl), to check the files the
+// Readers that are not ours (poppler's pdftotext, qpdf, Python's openpyxl), to check the files the
 // program writes. A test whose reader is missing is skipped with a notice, and fails when CI is set.
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,11 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* out,
 // Runs a Python script with python3; its output as above.
 int runPython(const QString& script, const QStringList& args, QByteArray* out, QByteArray* err = nullptr);
 
+// Checks a PDF's structure with qpdf --check (cross-reference, trailer, object streams), which
+// pdftotext forgives: adds a test failure with qpdf's findings when it finds a fault or warns. Every
+// test that reads a PDF back calls it (pdfText, pdfWords do).
+void checkPdfStructure(const QString& path);
+
 #define REQUIRE_READER(available, what)                                                               \
     do {                                                                                              \
         if (!(available)) {                                                                           \
@@ -27,3 +32,6 @@ int runPython(const QString& script, const QStringList& args, QByteArray* out, Q
             GTEST_SKIP() << what << " is missing";                                                    \
         }                                                                                             \
     } while (0)
+
+// pdftotext reads the text of the PDFs the program writes, and qpdf checks how they are built.
+#define REQUIRE_PDF_READERS() REQUIRE_READER(haveProgram("pdftotext") && haveProgram("qpdf"), "pdftotext (poppler-utils) and qpdf")

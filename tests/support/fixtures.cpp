@@ -9,12 +9,16 @@
 #include "core/formats.h"
 #include "core/window.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdio>
 
 MsgAnswer TestMessages::message(const MessageShown& m)
 {
@@ -80,24 +84,39 @@ QStringList TestMessages::texts() const
     return l;
 }
 
-// The demo company is made once per test program and day, and copied for each test: a run that
-// goes past midnight gets a demo built around the new day, as the tests read it.
+// The demo company file is made once per build, day and schema version, by the first test process
+// that needs it, next to the test programs; every test copies it. It is written under a name of the
+// process's own and renamed into place when whole, so another process never copies half of it.
+// Files of earlier builds (and halves a killed process left) go when a new one is made.
 static QString templateDatabase()
 {
-    static QTemporaryDir folder;
     static QString path;
-    static QDate madeOn;
-    if (path.isEmpty() || madeOn != cdb::today()) {
-        madeOn = cdb::today();
-        path = folder.filePath(QStringLiteral("plantilla-%1.cbdb").arg(madeOn.toString(QStringLiteral("yyyyMMdd"))));
+    static QString tag;
+    if (path.isEmpty() || tag != demoTemplateTag()) {
+        tag = demoTemplateTag();
+        const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/plantillas"));
+        path = folder.filePath(QStringLiteral("plantilla-%1.cbdb").arg(tag));
+        if (QFile::exists(path))
+            return path;
+        if (!folder.mkpath(QStringLiteral(".")))
+            qFatal("demo database: cannot make %s", qPrintable(folder.path()));
+        const QString building = folder.filePath(QStringLiteral("haciendo-%1-%2.cbdb").arg(QCoreApplication::applicationPid()).arg(tag));
+        QFile::remove(building);
         cdb::Database::CreateOptions o;
         o.demo = true;
         o.adminPassword = QStringLiteral("admin");
         o.companyName = QStringLiteral("Distribuidora La Ceiba, S.A.");
         QString e;
-        if (!cdb::Database::create(path, o, &e))
+        if (!cdb::Database::create(building, o, &e))
             qFatal("demo database: %s", qPrintable(e));
         cdb::Database::closeAll(); // the copy must hold everything, nothing left in a -wal file
+        // rename(2) puts it in place at once (over one another process made meanwhile: both are whole)
+        if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
+            qFatal("demo database: cannot move %s into place", qPrintable(building));
+        const QString build = tag.section(u'_', -1);
+        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("plantilla-*.cbdb"), QStringLiteral("haciendo-*.cbdb")}, QDir::Files))
+            if (old.completeBaseName().section(u'_', -1) != build)
+                QFile::remove(old.filePath());
     }
     return path;
 }

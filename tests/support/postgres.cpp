@@ -2,8 +2,11 @@
 #include "companydb/clock.h"
 
 #include "companydb/database.h"
+#include "companydb/upgrade.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -75,31 +78,63 @@ bool postgresAdminOn(const QString& database, const QStringList& statements, QSt
 
 static QString processTag() { return QStringLiteral("cdbt_%1").arg(QCoreApplication::applicationPid()); }
 
-QString freshPostgresCompany(QString* error)
+// The first value the statement answers on the maintenance database, or a null QVariant.
+static QVariant postgresAdminValue(const QString& statement)
 {
-    static QString templateName;
-    static QDate madeOn;
-    static int serial = 0;
-    // the demo follows the day it is made: a run that goes past midnight makes it again
-    if (templateName.isEmpty() || madeOn != cdb::today()) {
-        madeOn = cdb::today();
-        const QString name = processTag() + QStringLiteral("_plantilla");
-        postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)});
+    if (!postgresAdmin({}))
+        return QVariant();
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("pgadmin-postgres"), false));
+    return q.exec(statement) && q.next() ? q.value(0) : QVariant();
+}
+
+QString demoTemplateTag()
+{
+    const qint64 build = QFileInfo(QStringLiteral(CALDORA_TOOL)).lastModified().toSecsSinceEpoch();
+    return QStringLiteral("%1_v%2_%3").arg(cdb::today().toString(QStringLiteral("yyyyMMdd"))).arg(cdb::currentSchemaVersion()).arg(build);
+}
+
+static QString templateName() { return QStringLiteral("cdbt_plantilla_") + demoTemplateTag(); }
+
+// Makes the demo template on the cluster unless another test process made it already: it is made once
+// per run (per day, schema version and build), and every test's company is a copy. The processes take turns
+// on an advisory lock; the demo is built under another name and renamed when it is whole, so that a
+// process that dies halfway leaves nothing another would copy.
+static bool makePostgresTemplate(const QString& name, QString* error)
+{
+    static const QString lockKey = QStringLiteral("4210020");
+    if (!postgresAdmin({QStringLiteral("SELECT pg_advisory_lock(%1)").arg(lockKey)}, error))
+        return false;
+    bool ok = true;
+    if (postgresAdminValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(name)).toInt() == 0) {
+        const QString building = processTag() + QStringLiteral("_haciendo");
+        postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building)});
         cdb::Database::CreateOptions o;
         o.demo = true;
         o.adminPassword = QStringLiteral("admin");
         o.companyName = QStringLiteral("Distribuidora La Ceiba, S.A.");
-        if (!cdb::Database::create(postgresAddress(name), o, error))
+        ok = cdb::Database::create(postgresAddress(building), o, error);
+        cdb::Database::close(postgresAddress(building));
+        ok = ok && postgresAdmin({QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name)}, error);
+        if (!ok)
+            postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building)});
+    }
+    postgresAdmin({QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey)});
+    return ok;
+}
+
+QString freshPostgresCompany(QString* error)
+{
+    static QString made;
+    static int serial = 0;
+    const QString source = templateName();
+    if (made != source) {
+        if (!makePostgresTemplate(source, error))
             return QString();
-        cdb::Database::close(postgresAddress(name));
-        // the template goes when the test program ends
-        if (templateName.isEmpty())
-            qAddPostRoutine([] { postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName)}); });
-        templateName = name;
+        made = source;
     }
     const QString name = QStringLiteral("%1_%2").arg(processTag()).arg(++serial);
     if (!postgresAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name),
-                        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templateName)},
+                        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source)},
                        error))
         return QString();
     return postgresAddress(name);

@@ -21,8 +21,14 @@ void postgresAdminClose(const QString& database);
 // The name of the database of an address.
 QString postgresDatabase(const QString& address);
 
-// A fresh database on the cluster, copied from a template made once per test program with the
-// demo company. Returns its address, or empty with a message.
+// What a demo template made now holds, for its name: the day the demo is made for (a run that goes
+// past midnight needs another), the schema version, and the build of the company database that
+// makes it (a template kept from an earlier build is not used).
+QString demoTemplateTag();
+
+// A fresh database on the cluster, copied from a template with the demo company that the first test
+// process to need it makes, once per run, day and schema version, and every other process copies.
+// Returns its address, or empty with a message.
 QString freshPostgresCompany(QString* error);
 // Drops a database made by freshPostgresCompany.
 void dropPostgresCompany(const QString& address);

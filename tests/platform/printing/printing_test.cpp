@@ -16,6 +16,7 @@ struct Word {
 // The words of a PDF as poppler's pdftotext places them.
 std::vector<Word> pdfWords(const QString& pdf)
 {
+    checkPdfStructure(pdf);
     QByteArray html;
     EXPECT_EQ(runProgram("pdftotext", {"-bbox", pdf, "-"}, &html), 0);
     std::vector<Word> words;
@@ -49,7 +50,7 @@ constexpr double kMm = 72.0 / 25.4;
 
 TEST(Printing, TextLandsAtItsPositionInCentimetres)
 {
-    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfinfo"), "pdftotext (poppler-utils)");
+    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfinfo") && haveProgram("qpdf"), "poppler-utils and qpdf");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("cheque.pdf");
     PositionedPrint p(PrintTarget::pdf(pdf));
@@ -96,7 +97,7 @@ TEST(Printing, TextLandsAtItsPositionInCentimetres)
 
 TEST(Printing, PagesFollowEachOtherAndPaperCanChange)
 {
-    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfinfo"), "pdftotext (poppler-utils)");
+    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfinfo") && haveProgram("qpdf"), "poppler-utils and qpdf");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("dos.pdf");
     PositionedPrint p(PrintTarget::pdf(pdf));

@@ -499,7 +499,7 @@ TEST_F(Reports, PdfReadsBackWithItsTexts)
 // embedded, the logo as an image.
 TEST_F(Reports, PdfPlacesEveryKindOfItem)
 {
-    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfimages") && haveProgram("pdffonts"), "poppler-utils");
+    REQUIRE_READER(haveProgram("pdftotext") && haveProgram("pdfimages") && haveProgram("pdffonts") && haveProgram("qpdf"), "poppler-utils and qpdf");
     appContext().logoIndex = 5;
     Report r;
     r.name = "arPrueba";
