@@ -2,7 +2,6 @@
 #include "reconciliation/arConciliacion.h"
 #include "reconciliation/frmMov_ConciliacionesData.h"
 #include "reconciliation/frmMov_ConciliacionesNew.h"
-#include "reconciliation/reconciliation.h"
 
 #include "core/access.h"
 #include "core/appcontext.h"

@@ -1,5 +1,4 @@
 #include "reconciliation/frmMov_ConciliacionesData.h"
-#include "reconciliation/reconciliation.h"
 
 #include "core/appcontext.h"
 #include "core/combo.h"

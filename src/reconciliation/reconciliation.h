@@ -1,8 +1,5 @@
 #pragma once
-// The reconciliation screens the main menu opens, and what they share.
-#include <QString>
-
+// The reconciliation screen the main menu opens: created, not shown yet (the menu opens it as its child).
 class Window;
 
 Window* openConciliaciones(); // "BM05": the reconciliation list
-
