@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 export CALDORA_WITH_TEST_TOOLS=1
+# No #include reaches up a layer (the build refuses one too; this names it).
+scripts/check_layers.sh
 source scripts/setup.sh
 source scripts/test_postgres.sh
 source scripts/test_dates.sh

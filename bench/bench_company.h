@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share: a headless application and a fresh demo company.
 #include "companydb/database.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,10 +8,10 @@
 #include "bench_company.h"
 #include "companydb/clock.h"
 #include "checks/fixedcheck.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "movements/frmMov_BancosTransferencias.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // Qt's PostgreSQL driver (when CALDORA_TEST_PG names a cluster: source scripts/test_postgres.sh).
 #include "bench_company.h"
 #include "companydb/database.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 #include "catalogs/frmCat_TasaCambio.h"
 #include "bench_company.h"
 #include "companydb/database.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/grid.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/grid.h"
 #include "movements/frmMov_BancosTranCon.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Listing the companies of Caldo.ini when CONEXIONES claims far more entries than the file holds:
 // a 1 KB file and a 3.8 KB file, each with CONEXIONES=10000.
-#include "core/inifile.h"
+#include "base/inifile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

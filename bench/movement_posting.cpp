@@ -11,9 +11,9 @@
 #include "bench_company.h"
 #include "companydb/clock.h"
 #include "companydb/database.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/values.h"
 
 #include <QApplication>
 #include <QDate>

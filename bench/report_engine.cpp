@@ -3,8 +3,8 @@
 // exporting the pages to .xlsx. The PDF is kept at the path given as the first argument.
 #include "bench_company.h"
 #include "companydb/clock.h"
-#include "core/appcontext.h"
-#include "core/logos.h"
+#include "base/appcontext.h"
+#include "base/logos.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportclock.h"

@@ -10,10 +10,10 @@
 // same rows, median of three rounds each.
 #include "bench_company.h"
 #include "companydb/clock.h"
-#include "core/dbcommand.h"
-#include "core/combo.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/dbcommand.h"
+#include "widgets/combo.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "reports/frmRep_EstadoCuenta.h"
 #include "reports/statementbook.h"
 

@@ -1,7 +1,7 @@
 // Caldo.ini read and written: any file lists its companies; a value written to one key reads
 // back as written (line breaks as blanks, surrounding blanks and matching quotes gone, at most
 // 254 characters) and every other key reads as before.
-#include "core/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // reading never fails, and every double gives its plain text or a refusal. A plain text is well
 // formed, keeps 15 significant digits and 15 decimals at most, reads back within half of its last
 // digit, is its own plain text again, and keeps the order of the numbers it was made from.
-#include "core/numbertext.h"
+#include "base/numbertext.h"
 
 #include <cmath>
 #include <cstddef>

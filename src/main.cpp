@@ -2,7 +2,7 @@
 #include "app/screens.h"
 #include "app/startup.h"
 #include "companydb/clock.h"
-#include "core/application.h"
+#include "widgets/application.h"
 #include "platform/report/reportclock.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 #include "app/frmMenu.h"
 #include "app/startup.h"
 
-#include "core/appcontext.h"
-#include "core/session.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/session.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

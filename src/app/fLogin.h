@@ -1,8 +1,8 @@
 #pragma once
 // The login window: user, password and company; authenticates against the
 // company database and hands over to the main menu.
-#include "core/inifile.h"
-#include "core/window.h"
+#include "base/inifile.h"
+#include "widgets/window.h"
 
 class QComboBox;
 class RecordSet;

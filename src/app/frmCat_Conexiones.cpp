@@ -2,9 +2,9 @@
 #include "app/fLogin.h"
 #include "app/frmCat_ConexionesData.h"
 
-#include "core/appcontext.h"
-#include "core/grid.h"
-#include "core/messages.h"
+#include "base/appcontext.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

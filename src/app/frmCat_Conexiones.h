@@ -1,9 +1,9 @@
 #pragma once
 // The companies this workstation offers at login: add, change, delete, reorder.
 // Nothing is written until the list closes, and only when something changed.
-#include "core/inifile.h"
-#include "core/editorwindow.h"
-#include "core/listwindow.h"
+#include "base/inifile.h"
+#include "widgets/editorwindow.h"
+#include "widgets/listwindow.h"
 
 class fLogin;
 

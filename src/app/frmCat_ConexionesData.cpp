@@ -1,8 +1,8 @@
 #include "app/frmCat_ConexionesData.h"
 #include "app/frmCat_Conexiones.h"
 
-#include "core/fields.h"
-#include "core/messages.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // One company entry of the workstation's list.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,13 +1,13 @@
 #include "app/frmMenu.h"
 #include "companydb/clock.h"
-#include "core/access.h"
+#include "widgets/access.h"
 #include "app/frmSys_Password.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "base/values.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu: option groups and options the server grants, favourites,
 // search, and the dispatch from an option code to its screen.
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include <optional>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "app/frmSys_Password.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // The password change of the logged-in user.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QLineEdit;
 

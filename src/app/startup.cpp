@@ -1,10 +1,10 @@
 #include "app/startup.h"
 #include "app/fLogin.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/messages.h"
-#include "core/window.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "widgets/messages.h"
+#include "widgets/window.h"
 #include "platform/process/process.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "catalogs/frmCat_BancosCon.h"
 #include "catalogs/frmCat_BancosCuentasCon.h"
 #include "catalogs/frmCat_BancosData.h"
-#include "core/grid.h"
+#include "widgets/grid.h"
 
 frmCat_BancosCon::frmCat_BancosCon(QWidget* parent)
     : ListWindow("frmCat_BancosCon", QStringLiteral("Catalogo de Bancos"),

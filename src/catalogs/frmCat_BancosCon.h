@@ -1,6 +1,6 @@
 #pragma once
 // The bank list: banks with their code and name; opens the bank editor and the accounts of a bank.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmCat_BancosCon : public ListWindow {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "catalogs/frmCat_BancosCuentasCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasData.h"
-#include "core/grid.h"
-#include "core/values.h"
+#include "widgets/grid.h"
+#include "base/values.h"
 
 #include <QLineEdit>
 

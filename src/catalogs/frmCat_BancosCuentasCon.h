@@ -1,7 +1,7 @@
 #pragma once
 // The accounts of one bank (the list's tag holds the bank code); opens the account editor
 // and the check-number ranges of an account.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmCat_BancosCuentasCon : public ListWindow {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"
-#include "core/grid.h"
-#include "core/values.h"
+#include "widgets/grid.h"
+#include "base/values.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The check-number ranges of one account (the list's tag holds the account's key).
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmCat_BancosCuentasCorrelativosCon : public ListWindow {
     Q_OBJECT

@@ -1,11 +1,11 @@
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"
-#include "core/appcontext.h"
-#include "core/auditblock.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/auditblock.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 // The check-number range editor: a new range of an account, or a change of one (the range's key).
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class CodeCombo;
 class QLineEdit;

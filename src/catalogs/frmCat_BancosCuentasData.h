@@ -1,6 +1,6 @@
 #pragma once
 // The bank-account editor: a new account of a bank, or a change of one (the account's key).
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class AccountCodeField;
 class CodeCombo;

@@ -1,10 +1,10 @@
 #include "catalogs/frmCat_BancosData.h"
-#include "core/appcontext.h"
-#include "core/auditblock.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/auditblock.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The bank editor: a new bank, or the name of an existing one (its code is the key).
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QLineEdit;
 

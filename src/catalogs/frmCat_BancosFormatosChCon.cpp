@@ -1,6 +1,6 @@
 #include "catalogs/frmCat_BancosFormatosChCon.h"
 #include "catalogs/frmCat_BancosFormatosChData.h"
-#include "core/grid.h"
+#include "widgets/grid.h"
 
 frmCat_BancosFormatosChCon::frmCat_BancosFormatosChCon(QWidget* parent)
     : ListWindow("frmCat_BancosFormatosChCon", QStringLiteral("Formatos de Impresion para Cheques"),

@@ -1,7 +1,7 @@
 #pragma once
 // The list of check print formats ("BC03"): new and change open the editor; formats are never
 // deleted here.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmCat_BancosFormatosChCon : public ListWindow {
     Q_OBJECT

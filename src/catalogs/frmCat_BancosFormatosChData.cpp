@@ -1,15 +1,15 @@
 #include "catalogs/frmCat_BancosFormatosChData.h"
 
 #include "checks/checkvoucher.h"
-#include "core/appcontext.h"
-#include "core/session.h"
-#include "core/auditblock.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/grid.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/session.h"
+#include "widgets/auditblock.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // items of the check goes (X and Y in inches from the paper's edges, and its font size). It stays
 // open after "Grabar"; a new format becomes a change of the format just created. "Imprimir" saves
 // the items and prints the sample check with them (built-in values, never a movement).
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class DataGrid;
 class QLineEdit;

@@ -1,13 +1,13 @@
 #include "catalogs/frmCat_TasaCambio.h"
 #include "companydb/clock.h"
 #include "catalogs/frmCat_TasaCambioAdd.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/grid.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // The exchange-rate list: the rates of one currency between two dates; Insert records a new rate.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class CodeCombo;
 class DataGrid;

@@ -1,10 +1,10 @@
 #include "catalogs/frmCat_TasaCambioAdd.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // Records the rate of one operation date for a currency (the window's tag holds the currency
 // code), replacing the date's rate after a confirmation.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "catalogs/frmCat_Transacciones.h"
 #include "lookups/frmPermisosCon.h"
 #include "catalogs/frmCat_TransaccionesData.h"
-#include "core/appcontext.h"
-#include "core/grid.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/grid.h"
+#include "base/values.h"
 
 #include <QLabel>
 

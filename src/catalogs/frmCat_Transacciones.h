@@ -1,6 +1,6 @@
 #pragma once
 // The transaction-type list; opens the type editor and the users who may operate a type.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmCat_Transacciones : public ListWindow {
     Q_OBJECT

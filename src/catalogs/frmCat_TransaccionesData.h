@@ -1,6 +1,6 @@
 #pragma once
 // The transaction-type editor: code, description and credit or debit (the type's key as its tag).
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class CodeCombo;
 class QLineEdit;

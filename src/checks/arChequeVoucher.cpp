@@ -1,6 +1,6 @@
 #include "checks/arChequeVoucher.h"
 
-#include "core/values.h"
+#include "base/values.h"
 
 namespace checks {
 

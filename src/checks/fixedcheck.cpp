@@ -2,11 +2,11 @@
 #include "companydb/clock.h"
 
 #include "checks/words.h"
-#include "core/appcontext.h"
-#include "core/session.h"
-#include "core/dbcommand.h"
-#include "core/formats.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/session.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
+#include "base/values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "lookups/accountcodefield.h"
-#include "core/appcontext.h"
-#include "core/fields.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/fields.h"
+#include "base/values.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 // The user picker: lists the users who may receive an access and grants it to the one picked.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class DataGrid;
 

@@ -1,9 +1,9 @@
 #include "lookups/frmPermisosCon.h"
 #include "lookups/frmCon_Usuarios.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/values.h"
 
 #include <QCloseEvent>
 #include <QFrame>

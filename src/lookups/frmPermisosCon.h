@@ -4,7 +4,7 @@
 // appContext().accessListQuery, accessRevokeCommand, accessGrantCommand,
 // userListQuery (its previous value kept in userListQuerySaved) and returnWindow;
 // the caption and the texts of lTitulo, lId and lDesc.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class QLabel;
 class QPushButton;

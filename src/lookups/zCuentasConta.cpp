@@ -1,8 +1,8 @@
 #include "lookups/zCuentasConta.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/grid.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "widgets/grid.h"
+#include "base/values.h"
 #include "lookups/accountcodefield.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The chart-of-accounts lookup: lists the accounts of a kind, narrows them by a typed
 // filter, and hands the chosen account's code back to the field that opened it.
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include <QPointer>
 

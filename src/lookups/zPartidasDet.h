@@ -4,7 +4,7 @@
 // account requires, the server says), and a debit or a credit in the transaction's currency.
 // The caller hands in the first half of the write command (fSql); the editor appends the line's
 // values, runs it, and asks the window in AppContext.returnWindow2 to reload its lines.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class AccountCodeField;
 class CodeCombo;

@@ -1,7 +1,7 @@
 #pragma once
 // A window that shows a text the user may read, copy and change: one multi-line box with both
 // scroll bars, fixed size, no logic of its own (the numbers a spreadsheet load did not find).
-#include "core/window.h"
+#include "widgets/window.h"
 
 class QPlainTextEdit;
 

@@ -1,14 +1,14 @@
 #include "movements/frmMov_Anulaciones.h"
 #include "companydb/clock.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/grid.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "reportparts/queryparts.h"
 
 #include <QDateEdit>

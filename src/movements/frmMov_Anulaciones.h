@@ -2,7 +2,7 @@
 // Voids: the movements of one account and transaction type, found by number or between two days,
 // voided one at a time after a question. Void movements show in light red and are never voided
 // again; the company database decides whether a void is allowed.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class CodeCombo;
 class DataGrid;

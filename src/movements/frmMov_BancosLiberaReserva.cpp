@@ -1,10 +1,10 @@
 #include "movements/frmMov_BancosLiberaReserva.h"
-#include "core/appcontext.h"
-#include "core/editorwindow.h"
-#include "core/formats.h"
-#include "core/grid.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/editorwindow.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

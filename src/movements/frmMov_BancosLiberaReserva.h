@@ -1,6 +1,6 @@
 #pragma once
 // Reserve release: every pending reservation, one row per movement; Enter on a row releases it.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class DataGrid;
 class QLabel;

@@ -2,7 +2,7 @@
 // The movement list: the bank movements the server offers the user, with their state. From it the
 // user starts a new movement, opens one in the movement editor, applies or deletes one, or previews
 // the pending movements.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class frmMov_BancosTranData;
 

@@ -3,7 +3,7 @@
 // the exchange and accounting rates, the reconciliation type and the remarks, and below them the
 // movement's accounting entry (its journal lines with their sums). Insert adds a line, Enter
 // changes the current one and Delete removes it; lines are entered in zPartidasDet.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class CodeCombo;
 class DataGrid;

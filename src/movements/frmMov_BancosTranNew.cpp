@@ -1,10 +1,10 @@
 #include "movements/frmMov_BancosTranNew.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "movements/frmMov_BancosTranData.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // A new movement: its transaction type, bank account, number, date and currency. The server
 // creates it; the movement editor then opens on it for its amounts and accounting entry.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class CodeCombo;
 class QDateEdit;

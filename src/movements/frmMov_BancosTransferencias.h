@@ -3,7 +3,7 @@
 // the user types, or by a check drawn on the origin account and printed at once on one of the six
 // fixed layouts. For accounts in different currencies the user gives the rate or its inverse, the
 // factor; the total in the destination's currency follows from the rate.
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "platform/printing/printing.h"
 
 class CodeCombo;

@@ -1,8 +1,8 @@
 #include "reconciliation/arConciliacion.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/values.h"
 #include "platform/report/reportpreview.h"
 #include "reportparts/reportparts.h"
 

@@ -3,13 +3,13 @@
 #include "reconciliation/frmMov_ConciliacionesData.h"
 #include "reconciliation/frmMov_ConciliacionesNew.h"
 
-#include "core/access.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/grid.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "widgets/access.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The reconciliation list: the reconciliations of a bank and account, and their lifecycle: new,
 // work on (the worksheet), close and reopen (right "BX00"), delete and print.
-#include "core/listwindow.h"
+#include "widgets/listwindow.h"
 
 class CodeCombo;
 

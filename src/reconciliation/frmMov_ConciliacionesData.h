@@ -2,7 +2,7 @@
 // The reconciliation worksheet: the statement's balance, the candidates of one reconciliation
 // with a tick for each one the statement shows, the bulk mark from a spreadsheet of numbers and
 // amounts, and the grid into a new workbook. Every change goes to the database at once.
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include "lookups/zText.h"
 

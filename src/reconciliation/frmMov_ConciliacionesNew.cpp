@@ -1,10 +1,10 @@
 #include "reconciliation/frmMov_ConciliacionesNew.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/fields.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 #include <QLineEdit>
 

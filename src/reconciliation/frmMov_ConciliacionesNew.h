@@ -1,6 +1,6 @@
 #pragma once
 // A new reconciliation: one bank account and one period "MM-AAAA".
-#include "core/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class CodeCombo;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "reportparts/queryparts.h"
 
-#include "core/combo.h"
-#include "core/grid.h"
-#include "core/formats.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "widgets/grid.h"
+#include "base/formats.h"
+#include "base/values.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

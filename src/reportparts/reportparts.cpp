@@ -1,8 +1,8 @@
 #include "reportparts/reportparts.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/logos.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/logos.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "reports/arDetalleMovimientos.h"
 
-#include "core/messages.h"
+#include "widgets/messages.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/xlsxwriter.h"
 #include "reportparts/reportparts.h"

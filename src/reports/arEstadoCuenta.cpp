@@ -1,8 +1,8 @@
 #include "reports/arEstadoCuenta.h"
 #include "companydb/clock.h"
 
-#include "core/appcontext.h"
-#include "core/messages.h"
+#include "base/appcontext.h"
+#include "widgets/messages.h"
 #include "platform/report/reportformat.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/xlsxwriter.h"

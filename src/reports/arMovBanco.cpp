@@ -1,7 +1,7 @@
 #include "reports/arMovBanco.h"
 #include "companydb/clock.h"
 
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 #include "platform/report/reportformat.h"
 #include "reportparts/reportparts.h"
 

@@ -1,7 +1,7 @@
 #include "reports/arMovimientosP.h"
 
-#include "core/appcontext.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/values.h"
 #include "platform/report/reportpreview.h"
 #include "reportparts/reportparts.h"
 

@@ -2,7 +2,7 @@
 // The document query: bank documents found by number or by part of the payee's name, narrowed
 // to one account and one type when chosen. From the result: new remarks for a document, its
 // printed record with the entry (arMovBanco), or the result copied into a new workbook.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class CodeCombo;
 class DataGrid;

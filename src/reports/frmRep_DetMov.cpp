@@ -1,11 +1,11 @@
 #include "reports/frmRep_DetMov.h"
 #include "companydb/clock.h"
 
-#include "core/combo.h"
-#include "core/fields.h"
-#include "core/formats.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "reports/arDetalleMovimientos.h"
 #include "reportparts/queryparts.h"
 

@@ -2,7 +2,7 @@
 // The movement detail report's selector: an account, optionally a transaction type, two dates and
 // the order (by date or by number). "Imprimir" shows the report; the window stays open for the
 // next one.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class CodeCombo;
 class QComboBox;

@@ -1,7 +1,7 @@
 #pragma once
 // The account statement of one account between two days: previewed as the report arEstadoCuenta
 // ("Imprimir"), or written into a workbook ("Exportar") with its progress on the window.
-#include "core/window.h"
+#include "widgets/window.h"
 
 class CodeCombo;
 class QDateEdit;

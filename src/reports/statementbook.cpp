@@ -1,7 +1,7 @@
 #include "reports/statementbook.h"
 
-#include "core/dbcommand.h"
-#include "core/formats.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
 #include "platform/spreadsheet/xlsxwriter.h"
 
 #include <QLocale>

@@ -1,10 +1,10 @@
 #include "support/fixtures.h"
 
-#include "core/access.h"
+#include "widgets/access.h"
 #include "lookups/frmCon_Usuarios.h"
 #include "lookups/frmPermisosCon.h"
-#include "core/appcontext.h"
-#include "core/grid.h"
+#include "base/appcontext.h"
+#include "widgets/grid.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "app/fLogin.h"
 #include "app/frmCat_Conexiones.h"
 #include "app/frmCat_ConexionesData.h"
-#include "core/appcontext.h"
-#include "core/grid.h"
+#include "base/appcontext.h"
+#include "widgets/grid.h"
 
 #include <QAction>
 #include <QCheckBox>

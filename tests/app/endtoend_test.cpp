@@ -4,7 +4,7 @@
 #include "app/frmMenu.h"
 #include "app/frmSys_Password.h"
 #include "app/startup.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "app/fLogin.h"
 #include "app/frmMenu.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
 
 #include <QAction>
 #include <QBuffer>

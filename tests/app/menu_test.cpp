@@ -3,8 +3,8 @@
 #include "app/frmMenu.h"
 #include "app/frmSys_Password.h"
 #include "app/screens.h"
-#include "core/appcontext.h"
-#include "core/listwindow.h"
+#include "base/appcontext.h"
+#include "widgets/listwindow.h"
 
 #include <QAction>
 #include <QGuiApplication>

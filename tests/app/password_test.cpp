@@ -1,7 +1,7 @@
 #include "support/fixtures.h"
 
 #include "app/frmSys_Password.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "support/fixtures.h"
 
 #include "app/startup.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 #include "platform/process/process.h"
 
 #include <QFile>

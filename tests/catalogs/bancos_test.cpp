@@ -3,8 +3,8 @@
 
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_BancosData.h"
-#include "core/appcontext.h"
-#include "core/auditblock.h"
+#include "base/appcontext.h"
+#include "widgets/auditblock.h"
 
 #include <QLabel>
 

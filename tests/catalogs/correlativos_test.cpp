@@ -3,7 +3,7 @@
 
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosData.h"
-#include "core/combo.h"
+#include "widgets/combo.h"
 
 #include <QLabel>
 #include <QRadioButton>

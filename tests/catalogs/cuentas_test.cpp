@@ -4,8 +4,8 @@
 #include "catalogs/frmCat_BancosCon.h"
 #include "catalogs/frmCat_BancosCuentasCon.h"
 #include "catalogs/frmCat_BancosCuentasData.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
 #include "lookups/accountcodefield.h"
 #include "lookups/zCuentasConta.h"
 

@@ -4,9 +4,9 @@
 
 #include "catalogs/frmCat_BancosFormatosChCon.h"
 #include "catalogs/frmCat_BancosFormatosChData.h"
-#include "core/appcontext.h"
-#include "core/auditblock.h"
-#include "core/formats.h"
+#include "base/appcontext.h"
+#include "widgets/auditblock.h"
+#include "base/formats.h"
 #include "companydb/database.h"
 #include "platform/report/reportpreview.h"
 

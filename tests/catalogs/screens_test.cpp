@@ -7,7 +7,7 @@
 #include "catalogs/frmCat_BancosCuentasCon.h"
 #include "catalogs/frmCat_BancosCuentasCorrelativosCon.h"
 #include "catalogs/frmCat_TasaCambio.h"
-#include "core/combo.h"
+#include "widgets/combo.h"
 
 #include <QApplication>
 #include <QScrollBar>

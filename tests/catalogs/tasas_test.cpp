@@ -5,8 +5,8 @@
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_TasaCambio.h"
 #include "catalogs/frmCat_TasaCambioAdd.h"
-#include "core/combo.h"
-#include "core/formats.h"
+#include "widgets/combo.h"
+#include "base/formats.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "lookups/frmPermisosCon.h"
 #include "catalogs/catalogs.h"
 #include "catalogs/frmCat_TransaccionesData.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 // Chart of accounts as the lookup and the account fields read it.
 #include "support/fixtures.h"
 
-#include "core/values.h"
+#include "base/values.h"
 
 class Chart : public CompanyDbTest {
 protected:

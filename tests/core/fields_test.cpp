@@ -1,5 +1,5 @@
-#include "core/fields.h"
-#include "core/formats.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>

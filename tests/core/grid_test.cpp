@@ -1,8 +1,8 @@
 // The grid of the list screens: typed values, check boxes, row colours, totals, sorting, editing.
 #include "support/fixtures.h"
 
-#include "core/formats.h"
-#include "core/grid.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,11 +1,11 @@
 #include "support/fixtures.h"
 
-#include "core/appcontext.h"
-#include "core/session.h"
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/grid.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/session.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "widgets/grid.h"
+#include "base/values.h"
 #include "platform/printing/checkpaper.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 // The message seam: what the screens ask and show goes through it, and tests answer it.
 #include "support/fixtures.h"
 
-#include "core/application.h"
-#include "core/messages.h"
+#include "widgets/application.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

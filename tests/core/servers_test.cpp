@@ -4,8 +4,8 @@
 
 #include "companydb/connection.h"
 #include "companydb/database.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // holds that user to the menu options he was given and to his own name.
 #include "support/fixtures.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
 
 class SessionUser : public CompanyDbTest {};
 

@@ -5,7 +5,7 @@
 #include "companydb/clock.h"
 #include "companydb/database.h"
 #include "companydb/procedure.h"
-#include "core/dbcommand.h"
+#include "base/dbcommand.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
-#include "core/values.h"
-#include "core/numbertext.h"
+#include "base/values.h"
+#include "base/numbertext.h"
 
 #include <cmath>
 #include <limits>
 
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The window base: list windows, editor windows, child windows and the drop-down list.
 #include "support/fixtures.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/editorwindow.h"
-#include "core/fields.h"
-#include "core/grid.h"
-#include "core/listwindow.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "widgets/editorwindow.h"
+#include "widgets/fields.h"
+#include "widgets/grid.h"
+#include "widgets/listwindow.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>

@@ -2,9 +2,9 @@
 // lines with their sums, keys and hand-overs to the journal line editor.
 #include "helpers.h"
 
-#include "core/auditblock.h"
-#include "core/session.h"
-#include "core/values.h"
+#include "widgets/auditblock.h"
+#include "base/session.h"
+#include "base/values.h"
 #include "lookups/accountcodefield.h"
 #include "lookups/zPartidasDet.h"
 

@@ -3,12 +3,12 @@
 // database, and the movement editor opened on one of them.
 #include "support/screens.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
 #include "movements/frmMov_BancosTranData.h"
 
-#include "core/fields.h"
-#include "core/formats.h"
+#include "widgets/fields.h"
+#include "base/formats.h"
 
 #include <QLabel>
 #include <QLineEdit>

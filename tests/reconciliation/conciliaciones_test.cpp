@@ -4,9 +4,9 @@
 #include "companydb/clock.h"
 #include "platform/readers.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/formats.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "base/formats.h"
 #include "platform/report/reportpreview.h"
 #include "reconciliation/arConciliacion.h"
 #include "reconciliation/frmMov_ConciliacionesCon.h"

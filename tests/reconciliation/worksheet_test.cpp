@@ -5,9 +5,9 @@
 #include "platform/readers.h"
 #include "support/workbooks.h"
 
-#include "core/combo.h"
-#include "core/formats.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "base/formats.h"
+#include "base/values.h"
 #include "lookups/zText.h"
 #include "reconciliation/frmMov_ConciliacionesData.h"
 

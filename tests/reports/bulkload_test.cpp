@@ -8,7 +8,7 @@
 #include "app/frmMenu.h"
 #include "app/screens.h"
 #include "companydb/database.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 #include "movements/bulkload.h"
 
 #include <QCryptographicHash>

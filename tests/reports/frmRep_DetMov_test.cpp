@@ -7,9 +7,9 @@
 
 #include "app/frmMenu.h"
 #include "app/screens.h"
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/formats.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "base/formats.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
 #include "reports/arDetalleMovimientos.h"

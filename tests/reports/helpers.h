@@ -3,9 +3,9 @@
 // with movements written as they are stored, and the texts sent to a procedure.
 #include "support/fixtures.h"
 
-#include "core/appcontext.h"
-#include "core/combo.h"
-#include "core/grid.h"
+#include "base/appcontext.h"
+#include "widgets/combo.h"
+#include "widgets/grid.h"
 
 #include <QAction>
 #include <QPushButton>

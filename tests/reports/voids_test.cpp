@@ -3,7 +3,7 @@
 #include "helpers.h"
 #include "companydb/clock.h"
 
-#include "core/formats.h"
+#include "base/formats.h"
 #include "movements/frmMov_Anulaciones.h"
 #include "movements/movements.h"
 

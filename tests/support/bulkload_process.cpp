@@ -1,8 +1,8 @@
 // A workstation that runs the bulk load of one file on a company and nothing else, for the tests
 // that end it in the middle of a load: bulkload_process ADDRESS FILE. It prints "fila N" after each
 // row and every message it is shown, one per line, as they happen.
-#include "core/appcontext.h"
-#include "core/messages.h"
+#include "base/appcontext.h"
+#include "widgets/messages.h"
 #include "movements/bulkload.h"
 
 #include <QApplication>

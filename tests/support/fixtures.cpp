@@ -4,10 +4,10 @@
 
 #include "companydb/database.h"
 #include "companydb/upgrade.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/formats.h"
-#include "core/window.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
+#include "widgets/window.h"
 
 #include <QCoreApplication>
 #include <QDate>

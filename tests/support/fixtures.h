@@ -3,8 +3,8 @@
 // message seam answered by the test, and the command texts sent.
 #include "companydb/dialect.h"
 #include "companydb/result.h"
-#include "core/inifile.h"
-#include "core/messages.h"
+#include "base/inifile.h"
+#include "widgets/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

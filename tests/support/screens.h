@@ -3,9 +3,9 @@
 // reading what they sent.
 #include "support/fixtures.h"
 
-#include "core/combo.h"
-#include "core/listwindow.h"
-#include "core/grid.h"
+#include "widgets/combo.h"
+#include "widgets/listwindow.h"
+#include "widgets/grid.h"
 
 #include <QAbstractButton>
 #include <QAction>

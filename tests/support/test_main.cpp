@@ -1,5 +1,5 @@
 #include "companydb/clock.h"
-#include "core/application.h"
+#include "widgets/application.h"
 #include "platform/report/reportclock.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/report/report.h"
 
-#include "core/messages.h"
-#include "core/values.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 #include "platform/report/reportformat.h"
 
 #include <QHash>

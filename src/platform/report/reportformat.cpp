@@ -1,7 +1,7 @@
 #include "platform/report/reportformat.h"
 
-#include "core/formats.h"
-#include "core/values.h"
+#include "base/formats.h"
+#include "base/values.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "platform/report/reportpreview.h"
 
-#include "core/messages.h"
+#include "widgets/messages.h"
 #include "platform/report/reportclock.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportxlsx.h"

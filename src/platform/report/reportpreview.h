@@ -2,7 +2,7 @@
 // The preview window of a report: its pages one at a time, page navigation, zoom,
 // printing through the system's print dialog, PDF, and export to .xlsx. A report's
 // caller may add tools of its own to the tool bar.
-#include "core/window.h"
+#include "widgets/window.h"
 #include "platform/report/report.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "platform/spreadsheet/gridexport.h"
-#include "core/values.h"
+#include "base/values.h"
 #include "companydb/clock.h"
 
-#include "core/grid.h"
-#include "core/messages.h"
+#include "widgets/grid.h"
+#include "widgets/messages.h"
 #include "platform/spreadsheet/xlsxwriter.h"
 
 #include <QDateTime>

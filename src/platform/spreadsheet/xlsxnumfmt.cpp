@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/xlsxnumfmt.h"
 
-#include "core/formats.h"
+#include "base/formats.h"
 
 #include <QLocale>
 #include <QStringList>

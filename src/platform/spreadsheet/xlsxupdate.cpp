@@ -1,5 +1,5 @@
 #include "platform/spreadsheet/xlsxupdate.h"
-#include "core/values.h"
+#include "base/values.h"
 
 #include "platform/spreadsheet/xlsxpackage.h"
 #include "platform/spreadsheet/xlsxsheetxml.h"

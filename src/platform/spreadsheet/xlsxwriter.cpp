@@ -1,7 +1,7 @@
 #include "platform/spreadsheet/xlsxwriter.h"
-#include "core/values.h"
+#include "base/values.h"
 
-#include "core/formats.h"
+#include "base/formats.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/formats.h"
-#include "core/logos.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
+#include "base/logos.h"
+#include "base/values.h"
 #include "reportparts/reportparts.h"
 
 #include <QImage>

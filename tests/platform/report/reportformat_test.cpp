@@ -1,7 +1,7 @@
 // Display formats of report fields, and the same formats for a spreadsheet.
 #include "platform/report/reportformat.h"
 
-#include "core/formats.h"
+#include "base/formats.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

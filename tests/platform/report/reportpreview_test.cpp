@@ -5,7 +5,7 @@
 #include "support/fixtures.h"
 
 #include "companydb/clock.h"
-#include "core/appcontext.h"
+#include "base/appcontext.h"
 #include "reportparts/reportparts.h"
 
 #include <QAction>

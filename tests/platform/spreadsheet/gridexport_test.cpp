@@ -3,8 +3,8 @@
 #include "platform/readers.h"
 #include "support/fixtures.h"
 
-#include "core/formats.h"
-#include "core/grid.h"
+#include "base/formats.h"
+#include "widgets/grid.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "core/editorwindow.h"
-#include "core/auditblock.h"
-#include "core/dbcommand.h"
-#include "core/fields.h"
-#include "core/messages.h"
+#include "widgets/editorwindow.h"
+#include "widgets/auditblock.h"
+#include "base/dbcommand.h"
+#include "widgets/fields.h"
+#include "widgets/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "core/messages.h"
-#include "core/dbcommand.h"
-#include "core/formats.h"
+#include "widgets/messages.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -31,7 +31,7 @@
 // added: sections and the detail grid in their place, then the extra buttons, "Grabar", "Salir".
 // savedAndClose tells the opener (the signal saved(), which a list connects to its refill) and
 // closes. "Salir" closes without saving and without checking the field being left.
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 // A company whose server is a SQL Server that runs the company's own stored procedures: each
 // command text goes to it unchanged, through ODBC (FreeTDS).
-#include "core/dbcommand.h"
+#include "base/dbcommand.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

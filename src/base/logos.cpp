@@ -1,4 +1,4 @@
-#include "core/logos.h"
+#include "base/logos.h"
 
 #include <QPainter>
 #include <QPainterPath>

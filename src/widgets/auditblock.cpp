@@ -1,6 +1,6 @@
-#include "core/auditblock.h"
-#include "core/dbcommand.h"
-#include "core/formats.h"
+#include "widgets/auditblock.h"
+#include "base/dbcommand.h"
+#include "base/formats.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/application.h"
+#include "widgets/application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "core/inifile.h"
+#include "base/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>

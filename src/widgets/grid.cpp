@@ -1,6 +1,6 @@
-#include "core/grid.h"
-#include "core/values.h"
-#include "core/dbcommand.h"
+#include "widgets/grid.h"
+#include "base/values.h"
+#include "base/dbcommand.h"
 
 #include <QAbstractTableModel>
 #include <QFontMetrics>

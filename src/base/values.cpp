@@ -1,6 +1,6 @@
-#include "core/values.h"
-#include "core/formats.h"
-#include "core/numbertext.h"
+#include "base/values.h"
+#include "base/formats.h"
+#include "base/numbertext.h"
 
 #include <QRegularExpression>
 #include <cmath>

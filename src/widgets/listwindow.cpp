@@ -1,7 +1,7 @@
-#include "core/listwindow.h"
-#include "core/appcontext.h"
-#include "core/editorwindow.h"
-#include "core/grid.h"
+#include "widgets/listwindow.h"
+#include "base/appcontext.h"
+#include "widgets/editorwindow.h"
+#include "widgets/grid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "core/appcontext.h"
-#include "core/logos.h"
-#include "core/values.h"
+#include "base/appcontext.h"
+#include "base/logos.h"
+#include "base/values.h"
 
 #include <QCoreApplication>
 #include <QImage>

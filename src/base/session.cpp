@@ -1,8 +1,8 @@
-#include "core/session.h"
-#include "core/appcontext.h"
-#include "core/dbcommand.h"
-#include "core/logos.h"
-#include "core/values.h"
+#include "base/session.h"
+#include "base/appcontext.h"
+#include "base/dbcommand.h"
+#include "base/logos.h"
+#include "base/values.h"
 
 #include <QImage>
 

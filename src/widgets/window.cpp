@@ -1,4 +1,4 @@
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "core/formats.h"
+#include "base/formats.h"
 
 #include <charconv>
 #include <cmath>

@@ -32,7 +32,7 @@
 // NeedsRow tool never acts on a row the user did not pick. openEditor sets the new-record flag
 // of the context from the editor's mode, opens it as a child (the list is disabled until it
 // closes) and refills the list when the editor says it saved. A window of the list's own (a child list) opens with openChild.
-#include "core/window.h"
+#include "widgets/window.h"
 
 #include <QString>
 #include <initializer_list>

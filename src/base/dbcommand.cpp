@@ -1,6 +1,6 @@
-#include "core/dbcommand.h"
-#include "core/appcontext.h"
-#include "core/values.h"
+#include "base/dbcommand.h"
+#include "base/appcontext.h"
+#include "base/values.h"
 
 #include "companydb/database.h"
 

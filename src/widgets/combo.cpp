@@ -1,6 +1,6 @@
-#include "core/combo.h"
-#include "core/dbcommand.h"
-#include "core/values.h"
+#include "widgets/combo.h"
+#include "base/dbcommand.h"
+#include "base/values.h"
 
 #include <QKeyEvent>
 #include <QStylePainter>

@@ -1,6 +1,6 @@
-#include "core/fields.h"
+#include "widgets/fields.h"
 #include "companydb/clock.h"
-#include "core/formats.h"
+#include "base/formats.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "core/access.h"
+#include "widgets/access.h"
 
-#include "core/dbcommand.h"
-#include "core/messages.h"
-#include "core/values.h"
+#include "base/dbcommand.h"
+#include "widgets/messages.h"
+#include "base/values.h"
 
 bool checkAccess(const QString& optionCode, const QString& userId, bool silent, const QString& special)
 {
