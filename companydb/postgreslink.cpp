@@ -97,7 +97,7 @@ QDateTime timestampOf(const char* text)
         offset = (parts.value(0).toInt() * 3600 + parts.value(1).toInt() * 60 + parts.value(2).toInt()) * (rest[sign] == u'-' ? -1 : 1);
         rest.truncate(sign);
     }
-    const QTime time = QTime::fromString(rest, rest.contains(u'.') ? QStringLiteral("HH:mm:ss.z") : QStringLiteral("HH:mm:ss"));
+    const QTime time = QTime::fromString(rest, Qt::ISODateWithMs);
     QDateTime dt(day, time, Qt::UTC);
     return offset ? dt.addSecs(-offset) : dt;
 }
@@ -327,6 +327,8 @@ public:
             close();
             return false;
         }
+        // the server's notices (a warning of a ROLLBACK with nothing to undo) are not the user's
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // dates as ISO; a statement outside a writing call can never write; a writer waits a
         // bounded time for another
         const QString session[] = {QStringLiteral("SET DATESTYLE TO 'ISO'"),
