@@ -3,7 +3,8 @@
 // statement through the SQLite C API and through Qt SQL. Then what durable commits cost
 // (a writing call on the file, and a bare write with synchronous FULL and NORMAL), and the
 // same read on PostgreSQL over its local socket beside a bare prepared statement through
-// Qt's PostgreSQL driver (when CALDORA_TEST_PG names a cluster: source scripts/test_postgres.sh).
+// Qt's PostgreSQL driver and through libpq, which the company database uses (when CALDORA_TEST_PG
+// names a cluster: source scripts/test_postgres.sh).
 #include "bench_company.h"
 #include "companydb/database.h"
 #include "base/appcontext.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 static const char* kRead = "SELECT COUNT(*) FROM MenuPermisos p JOIN Usuarios u ON u.IdUsuario = p.IdUsuario "
@@ -155,7 +157,7 @@ int main(int argc, char** argv)
     const double bareNormal = bareWrite("NORMAL");
 
     // the same read on PostgreSQL
-    double pgLayer = 0, pgBare = 0;
+    double pgLayer = 0, pgBare = 0, pgLibpq = 0;
     const QString pgName = QStringLiteral("bench_rt_%1").arg(QCoreApplication::applicationPid());
     const QString pg = benchPostgresCompany(pgName);
     if (!pg.isEmpty()) {
@@ -183,6 +185,29 @@ int main(int argc, char** argv)
             });
         }
         QSqlDatabase::removeDatabase("bench-pg");
+        {
+            const QUrl url(pg);
+            const QUrlQuery query(url);
+            const QByteArray host = (query.hasQueryItem("host") ? query.queryItemValue("host", QUrl::FullyDecoded) : url.host()).toUtf8();
+            const QByteArray port = QByteArray::number(query.hasQueryItem("port") ? query.queryItemValue("port").toInt() : url.port(5432));
+            const QByteArray name = url.path().mid(1).toUtf8(), user = url.userName().toUtf8();
+            const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+            const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), nullptr};
+            PGconn* c = PQconnectdbParams(keys, values, 0);
+            if (PQstatus(c) == CONNECTION_OK) {
+                QByteArray numbered = kRead;
+                numbered.replace("LOWER(?)", "LOWER($1)").replace("IdMenu = ?", "IdMenu = $2");
+                PQclear(PQprepare(c, "leer", numbered.constData(), 0, nullptr));
+                const char* params[] = {"demo", "BC00"};
+                pgLibpq = perSecond([&] {
+                    PGresult* r = PQexecPrepared(c, "leer", 2, params, nullptr, nullptr, 0);
+                    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                        granted += std::atol(PQgetvalue(r, 0, 0));
+                    PQclear(r);
+                });
+            }
+            PQfinish(c);
+        }
         benchDropPostgres(pg, pgName);
     }
 
@@ -205,6 +230,8 @@ int main(int argc, char** argv)
         std::printf("PostgreSQL over its local socket: the same read, round trips per second\n");
         std::printf("  command layer (open, execute, read, close)   %10.0f /s  (%.2f us each)\n", pgLayer, 1e6 / pgLayer);
         std::printf("  ceiling: Qt PostgreSQL driver, prepared      %10.0f /s\n", pgBare);
+        std::printf("  ceiling: libpq, prepared statement           %10.0f /s  (the command layer is %.0f%% of it)\n", pgLibpq,
+                    pgLibpq > 0 ? 100.0 * pgLayer / pgLibpq : 0.0);
         std::printf("  goal: at least half the ceiling: %s (%.0f%%)\n", pgLayer * 2 >= pgBare ? "met" : "NOT met", 100.0 * pgLayer / pgBare);
     }
     return granted > 0 ? 0 : 1;

@@ -1,38 +1,18 @@
 #pragma once
 // Inside the company database: one open connection to a company (a SQLite file or a PostgreSQL
-// database), its prepared statements, and the transaction rules every call follows.
+// database), its prepared statements, and the transaction rules every call follows. What differs
+// between the two back-ends lies below, in a Link (link.h).
 #include "companydb/address.h"
 #include "companydb/dialect.h"
+#include "companydb/link.h"
 #include "companydb/procedure.h"
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace cdb {
-
-// Internal signals between a statement and the call that runs it.
-struct Busy {            // another writer held the database longer than the wait
-    QString detail;
-};
-struct RetryCall {       // the back-end asks to run the call again (serialization failure, deadlock)
-    QString detail;
-};
-struct ConnectionLost {  // the server went away
-    QString detail;
-};
-struct NeedsTransaction {}; // a reading call ran a second statement outside a transaction
-
-// The company's write lock on PostgreSQL (a transaction-level advisory lock), held by every writing call.
-constexpr qint64 kWriterLock = 0x43616C646F7261; // "Caldora"
-
 
 class Connection {
 public:
@@ -106,7 +86,11 @@ public:
     // Closes and opens the connection again (after the server went away).
     bool reopen(QString* error);
 
-    QSqlDatabase& db() { return db_; }
+    // A statement run as written, outside the prepared ones (maintenance, schema changes): its rows.
+    // Throws Failure (or an internal signal) as a statement of a call does.
+    std::vector<QVariantList> select(const QString& sql);
+    // The same for a statement without rows; on failure returns false with the server's words in *detail.
+    bool runAsWritten(const QString& sql, QString* detail);
 
 private:
     Connection(Backend b) : dialect_(b) {}
@@ -114,6 +98,7 @@ private:
     void begin(Access access);
     void commit();
     void rollback();
+    void finishStatements();
     // Unit of work helpers: a transaction-control statement run as written, the call inside a unit,
     // undoing one call to its savepoint, and undoing the whole unit after it can no longer go on.
     void control(const QString& sql, const QString& what);
@@ -122,32 +107,20 @@ private:
     void undoCall();
     void undoTo(const QString& savepoint);
     void breakUnit(const QString& message);
-    [[noreturn]] void raise(const QSqlError& e, const QString& what, Access access);
     void describe(Statement& s);
-    // The embedded file runs its statements on SQLite itself: the SQL driver's binding, row record
-    // and value copies cost more than the statements do.
-    QVariant sqliteValue(sqlite3_stmt* st, int column) const;
-    [[noreturn]] void raiseSqlite(int code, const QString& what, const QString& driverText, Access access);
-    void sqliteStep(Statement& s, const QString& what, Access access);
-    sqlite3* sqliteHandle_ = nullptr;
     QString restoreCase(const QString& name, const QString& sql) const;
 
     Dialect dialect_;
-    QString address_, shown_, connectionName_;
-    PostgresAddress pg_;
-    Login login_;
-    QSqlDatabase db_;
+    QString address_, shown_;
+    std::unique_ptr<Link> link_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
     std::unordered_map<const QChar*, Statement*> byLiteral_;   // statements of literal texts, by where the text lies
     void forgetStatements();
-    QHash<quint64, ColumnType> pgColumnTypes_;   // (table oid << 16 | column number) -> type
     QHash<QString, QString> schemaNames_;        // lower case -> as written in the schema
     bool inTransaction_ = false;
-    int appliedWait_ = -1;                       // the lock wait this connection was told
     int statementsInCall_ = 0;
     bool lazyRead_ = false;
     void refreshStaleStatements();
-    bool staleStatements_ = false;              // the schema changed under the prepared statements
     qint64 commits_ = 0;                         // writing transactions committed
     bool writing_ = false;                       // the open transaction writes
     int unitDepth_ = 0;                          // units of work open (0: every call is its own transaction)
@@ -158,16 +131,11 @@ private:
 };
 
 struct Connection::Statement {
-    ~Statement();
     QString sql;
-    std::unique_ptr<QSqlQuery> q; // PostgreSQL
-    sqlite3_stmt* st = nullptr;   // the embedded file
-    int stepped = 0;              // the embedded file: what the last step answered (a row, done)
-    bool writes = false;        // known on the embedded file before it runs
+    std::unique_ptr<LinkStatement> st;
     bool described = false;
     QStringList columns;
     std::vector<ColumnType> types;
-    std::vector<bool> exactNumeric; // PostgreSQL NUMERIC results (sums of amounts): read exactly
 };
 
 } // namespace cdb

@@ -13,9 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -507,11 +505,11 @@ static bool newPlace(const QString& address, const Login& login, NewPlace* place
             *error = e;
             return false;
         }
-        QSqlQuery q(maint->db());
-        q.exec(QStringLiteral("SET default_transaction_read_only = off"));
-        if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(a.database))) {
+        QString detail;
+        maint->runAsWritten(QStringLiteral("SET default_transaction_read_only = off"), &detail);
+        if (!maint->runAsWritten(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(a.database), &detail)) {
             *error = QStringLiteral("La base de datos \"%1\" no existe y no se pudo crear con el usuario de la conexión: %2")
-                         .arg(a.database, q.lastError().databaseText().simplified());
+                         .arg(a.database, detail);
             return false;
         }
         maint.reset();

@@ -16,8 +16,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace cdb {
 
@@ -215,20 +213,20 @@ QString firstWord(const QString& s)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QStringList columnsOf(QSqlDatabase& db, const QString& table)
+QStringList columnsOf(Connection& c, const QString& table)
 {
     QStringList cols;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (q.next())
-        cols << q.value(1).toString();
+    for (const QVariantList& row : c.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        cols << row.value(1).toString();
     return cols;
 }
 
-void must(QSqlQuery& q, const QString& sql)
+// A statement the rebuild cannot go on without.
+void must(Connection& c, const QString& sql)
 {
-    if (!q.exec(sql))
-        throw Failure{QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql.simplified().left(160))};
+    QString detail;
+    if (!c.runAsWritten(sql, &detail))
+        throw Failure{QStringLiteral("%1 [%2]").arg(detail, sql.simplified().left(160))};
 }
 
 void validateSteps()
@@ -330,12 +328,11 @@ void Upgrade::alterColumn(const QString& table, const QString& column, const QSt
         return;
     }
     // the embedded file cannot change a column: the table is made again with the new type
-    QSqlQuery q(conn_.db());
-    q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE").arg(table));
-    if (!q.next())
+    const std::vector<QVariantList> definition =
+        conn_.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE").arg(table));
+    if (definition.empty())
         throw Failure{QStringLiteral("La tabla %1 no existe.").arg(table)};
-    const QString create = withoutComments(q.value(0).toString());
-    q.finish();
+    const QString create = withoutComments(definition.front().value(0).toString());
     const qsizetype open = create.indexOf(u'(');
     const qsizetype close = create.lastIndexOf(u')');
     QStringList parts = topLevelParts(create.mid(open + 1, close - open - 1));
@@ -360,7 +357,7 @@ void Upgrade::alterColumn(const QString& table, const QString& column, const QSt
         throw Failure{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table, column)};
     const QString head = create.left(open);
     const QString rebuilt = head + u'(' + parts.join(QStringLiteral(",\n    ")) + u')';
-    const QStringList cols = columnsOf(conn_.db(), table);
+    const QStringList cols = columnsOf(conn_, table);
     QStringList exprs;
     for (const QString& c : cols)
         exprs << (c.compare(column, Qt::CaseInsensitive) == 0 ? expr : c);
@@ -378,26 +375,24 @@ void Upgrade::rebuildSqliteTable(const QString& table, const QString& createStat
     QString create = createStatement;
     const auto m = head.match(create);
     create.replace(m.capturedStart(1), m.capturedLength(1), temp);
-    QSqlQuery q(conn_.db());
     QStringList indexes;
-    q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' COLLATE NOCASE AND sql IS NOT NULL").arg(table));
-    while (q.next())
-        indexes << q.value(0).toString();
-    q.finish();
-    must(q, create);
-    must(q, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(temp, columns.join(u','), expressions.join(u','), table));
-    must(q, QStringLiteral("DROP TABLE %1").arg(table));
-    must(q, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, table));
+    for (const QVariantList& row : conn_.select(
+             QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' COLLATE NOCASE AND sql IS NOT NULL").arg(table)))
+        indexes << row.value(0).toString();
+    must(conn_, create);
+    must(conn_, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(temp, columns.join(u','), expressions.join(u','), table));
+    must(conn_, QStringLiteral("DROP TABLE %1").arg(table));
+    must(conn_, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, table));
     // an index on a column the table no longer has goes with the column (a file taken back to
     // version 1 loses what later steps added, and those steps make it again)
-    const QStringList kept = columnsOf(conn_.db(), table);
+    const QStringList kept = columnsOf(conn_, table);
     for (const QString& i : indexes) {
         const qsizetype open = i.indexOf(u'('), close = i.lastIndexOf(u')');
         bool whole = open > 0 && close > open;
         for (const QString& part : i.mid(open + 1, close - open - 1).split(u','))
             whole = whole && kept.contains(firstWord(part), Qt::CaseInsensitive);
         if (whole)
-            must(q, i);
+            must(conn_, i);
     }
 }
 
@@ -407,19 +402,31 @@ int recordedVersion(Connection& c, QString* error)
 {
     if (!c.hasTable(QStringLiteral("EsquemaVersion")))
         return 0;
-    QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("SELECT MAX(Version) FROM EsquemaVersion")) || !q.next()) {
+    try {
+        const std::vector<QVariantList> rows = c.select(QStringLiteral("SELECT MAX(Version) FROM EsquemaVersion"));
+        if (!rows.empty())
+            return rows.front().value(0).toInt();
         if (error)
-            *error = q.lastError().databaseText().simplified();
-        return -1;
+            error->clear();
+    } catch (const Failure& f) {
+        if (error)
+            *error = f.message;
+    } catch (const ConnectionLost& l) {
+        if (error)
+            *error = l.detail;
+    } catch (const Busy& b) {
+        if (error)
+            *error = b.detail;
+    } catch (const RetryCall& r) {
+        if (error)
+            *error = r.detail;
     }
-    return q.value(0).toInt();
+    return -1;
 }
 
 // A file made before versions were recorded: its tables take the declared types of version 1.
 static void adoptVersionOne(Connection& c, Upgrade& u)
 {
-    QSqlQuery q(c.db());
     for (const QString& statement : baselineStatements()) {
         static const QRegularExpression table(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_]*)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -427,18 +434,17 @@ static void adoptVersionOne(Connection& c, Upgrade& u)
         if (!m.hasMatch())
             continue;
         const QString name = m.captured(1);
-        q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE").arg(name));
-        if (!q.next()) {
-            q.finish();
-            must(q, statement);
+        const std::vector<QVariantList> found =
+            c.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE").arg(name));
+        if (found.empty()) {
+            must(c, statement);
             continue;
         }
-        const QString old = withoutComments(q.value(0).toString()).simplified();
-        q.finish();
+        const QString old = withoutComments(found.front().value(0).toString()).simplified();
         if (old == withoutComments(statement).simplified())
             continue;
         QStringList common;
-        const QStringList oldColumns = columnsOf(c.db(), name);
+        const QStringList oldColumns = columnsOf(c, name);
         for (const QString& part : topLevelParts(withoutComments(statement).section(u'(', 1).section(u')', 0, -2))) {
             const QString col = firstWord(part);
             if (oldColumns.contains(col, Qt::CaseInsensitive))

@@ -147,6 +147,36 @@ TEST_P(Transactions, DatesBindAsDatesOnEveryBackEnd)
     EXPECT_EQ(r.first(u"Error").toInt(), 1);
 }
 
+// What a statement read goes back into the next one as it was: a NULL stays NULL whatever its
+// column, texts keep their quotes and question marks, an empty text is not NULL.
+TEST_P(Transactions, WhatAStatementReadsBindsBackAsItWas)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        cdb::procedures().add("cdxPruebaValores", "01", cdb::Access::Read, [](cdb::Ctx& c) {
+            const QVariant none = c.scalar("SELECT MIN(IdTabla) FROM BancosCuentas WHERE IdTabla < 0");
+            const QVariant flag = c.scalar("SELECT CASE WHEN COUNT(*) > 0 THEN 1 ELSE 0 END FROM Bancos");
+            cdb::Result r = c.query("SELECT CAST(? AS BIGINT) AS Nada, CAST(? AS VARCHAR(20)) AS Texto, '¿?' AS Signo, "
+                                    "CAST(? AS VARCHAR(20)) AS Vacio, CAST(? AS INTEGER) AS Uno",
+                                    {none, QStringLiteral("a'b?\"c"), QString(""), flag});
+            r.setType(u"Nada", cdb::ColumnType::Integer);
+            r.setType(u"Uno", cdb::ColumnType::Integer);
+            return r;
+        });
+    }
+    QString e;
+    const cdb::Result r = call("Exec cdxPruebaValores @Opcion='01'", &e);
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_TRUE(r.first(u"Nada").isNull()) << r.first(u"Nada").toString().toStdString();
+    EXPECT_EQ(r.first(u"Texto").toString(), "a'b?\"c");
+    EXPECT_EQ(r.first(u"Signo").toString(), "¿?");
+    EXPECT_FALSE(r.first(u"Vacio").isNull());
+    EXPECT_EQ(r.first(u"Vacio").toString(), "");
+    EXPECT_EQ(r.first(u"Uno"), QVariant(1LL));
+}
+
 BOTH_BACKENDS(Transactions);
 
 // On PostgreSQL a serialization failure or a deadlock runs the call again, a bounded number of

@@ -7,12 +7,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <libpq-fe.h>
 
 QString testPostgres() { return qEnvironmentVariable("CALDORA_TEST_PG"); }
 
@@ -26,14 +25,17 @@ QString postgresAddress(const QString& database)
 
 bool postgresAdmin(const QStringList& statements, QString* error) { return postgresAdminOn(QStringLiteral("postgres"), statements, error); }
 
+// The administrator's connections, by database; they stay open until postgresAdminClose.
+static QHash<QString, PGconn*>& adminConnections()
+{
+    static QHash<QString, PGconn*> open;
+    return open;
+}
+
 void postgresAdminClose(const QString& database)
 {
-    const QString name = QStringLiteral("pgadmin-") + database;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    if (PGconn* c = adminConnections().take(database))
+        PQfinish(c);
 }
 
 QString postgresDatabase(const QString& address)
@@ -43,37 +45,51 @@ QString postgresDatabase(const QString& address)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-bool postgresAdminOn(const QString& database, const QStringList& statements, QString* error)
+// The administrator's open connection to one database of the cluster, or null with the message.
+static PGconn* adminConnection(const QString& database, QString* error)
 {
+    PGconn*& c = adminConnections()[database];
+    if (c && PQstatus(c) != CONNECTION_OK) {
+        PQfinish(c);
+        c = nullptr;
+    }
+    if (c)
+        return c;
     const QUrl url(testPostgres());
     const QUrlQuery query(url);
-    const QString name = QStringLiteral("pgadmin-") + database;
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        if (!db.isOpen()) {
-            db.setHostName(query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : url.host());
-            db.setPort(query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port")).toInt() : url.port(5432));
-            db.setDatabaseName(database);
-            db.setUserName(url.userName());
-            if (!db.open()) {
-                if (error)
-                    *error = db.lastError().text();
-                return false;
-            }
-            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
-        }
-        QSqlQuery q(db);
-        for (const QString& s : statements) {
-            if (!q.exec(s)) {
-                if (error)
-                    *error = s + QStringLiteral(": ") + q.lastError().text();
-                ok = false;
-                break;
-            }
-        }
+    const QByteArray host = (query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : url.host()).toUtf8();
+    const QByteArray port = QByteArray::number(query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port")).toInt() : url.port(5432));
+    const QByteArray name = database.toUtf8(), user = url.userName().toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "client_encoding", nullptr};
+    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), "UTF8", nullptr};
+    c = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        if (error)
+            *error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        adminConnections().remove(database);
+        return nullptr;
     }
-    return ok;
+    PQclear(PQexec(c, "SET client_min_messages = warning"));
+    return c;
+}
+
+bool postgresAdminOn(const QString& database, const QStringList& statements, QString* error)
+{
+    PGconn* c = adminConnection(database, error);
+    if (!c)
+        return false;
+    for (const QString& s : statements) {
+        PGresult* r = PQexec(c, s.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && error)
+            *error = s + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 static QString processTag() { return QStringLiteral("cdbt_%1").arg(QCoreApplication::applicationPid()); }
@@ -81,10 +97,15 @@ static QString processTag() { return QStringLiteral("cdbt_%1").arg(QCoreApplicat
 // The first value the statement answers on the maintenance database, or a null QVariant.
 static QVariant postgresAdminValue(const QString& statement)
 {
-    if (!postgresAdmin({}))
+    PGconn* c = adminConnection(QStringLiteral("postgres"), nullptr);
+    if (!c)
         return QVariant();
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("pgadmin-postgres"), false));
-    return q.exec(statement) && q.next() ? q.value(0) : QVariant();
+    PGresult* r = PQexec(c, statement.toUtf8().constData());
+    QVariant v;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    return v;
 }
 
 QString demoTemplateTag()
