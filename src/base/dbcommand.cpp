@@ -81,17 +81,6 @@ private:
     std::shared_ptr<cdb::Database> db_;
 };
 
-// One part of a connection string ("Data Source", "User ID", ...), kept as written (blanks included).
-QString connectionPart(const QString& connectionString, QStringView name)
-{
-    for (const QString& part : connectionString.split(u';')) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq > 0 && part.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1);
-    }
-    return QString();
-}
-
 QString dataSource(const QString& connectionString) { return connectionPart(connectionString, u"Data Source"); }
 
 // The open connections, innermost last. An operation's connection lives from its open to its
@@ -122,6 +111,17 @@ void report(const QString& text)
 }
 
 } // namespace
+
+QString connectionPart(const QString& connectionString, QStringView name)
+{
+    for (const QString& part : connectionString.split(u';')) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0 && part.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1);
+    }
+    return QString();
+}
+
 
 std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error)
 {

@@ -138,6 +138,10 @@ bool runStatusCommand(const QString& command);
 // the call failed or answered no row (said). The caller reads `Error`.
 RecordSet runStatus(const QString& command);
 
+// One part of a connection string ("Data Source", "User ID", ...), kept as written (blanks included);
+// empty when the string has none.
+QString connectionPart(const QString& connectionString, QStringView name);
+
 // Chooses the driver from the data source of a connection string; exposed for the benchmarks:
 // a company file (*.cbdb), a PostgreSQL address (postgresql://...), or else a SQL Server.
 std::unique_ptr<DbConnection> connectDatabase(const QString& connectionString, int timeoutSeconds, QString* error);

@@ -21,15 +21,6 @@ int driverSeconds(int seconds)
     return std::max(1, int((qint64(seconds) * g_secondMs + 999) / 1000));
 }
 
-QString part(const QString& connectionString, QStringView name)
-{
-    for (const QString& p : connectionString.split(u';')) {
-        const qsizetype eq = p.indexOf(u'=');
-        if (eq > 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return p.mid(eq + 1);
-    }
-    return QString();
-}
 
 // A value in an ODBC connection string: braced, so ';' and '=' stay inside it.
 QString braced(const QString& v)
@@ -87,7 +78,7 @@ private:
 
 std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, int timeoutSeconds, QString* error)
 {
-    const QString server = part(connectionString, u"Data Source").trimmed();
+    const QString server = connectionPart(connectionString, u"Data Source").trimmed();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         *error = QStringLiteral("No se puede conectar con el servidor SQL Server \"%1\": esta estación no tiene el controlador ODBC "
                                 "(paquetes libqt6sql6-odbc y tdsodbc).").arg(server);
@@ -106,8 +97,8 @@ std::unique_ptr<DbConnection> connectSqlServer(const QString& connectionString, 
     else if (!host.contains(u'\\'))
         odbc += QStringLiteral("PORT=1433;");
     odbc += QStringLiteral("DATABASE=%1;UID=%2;PWD=%3;TDS_Version=7.4;ClientCharset=UTF-8;")
-                .arg(braced(part(connectionString, u"Initial Catalog")), braced(part(connectionString, u"User ID")),
-                     braced(part(connectionString, u"Password")));
+                .arg(braced(connectionPart(connectionString, u"Initial Catalog")), braced(connectionPart(connectionString, u"User ID")),
+                     braced(connectionPart(connectionString, u"Password")));
     const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultConnectSeconds;
     const QString name = QStringLiteral("mssql-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
